@@ -1,0 +1,143 @@
+// Extraction: walks the directory once, writes every selected entry below a
+// disk folder, recreating its folder path, and inflates compressed bodies.
+
+#include "archive/archivepath.h"
+#include "archive/bodyreader.h"
+#include "archive/datfile.h"
+#include "archive/datformat.h"
+
+#include <algorithm>
+
+BodyLocation TDatFile::currentBody() const
+{
+    BodyLocation where;
+    where.packed = EntryPacked != 0;
+    where.realSize = EntryRealSize;
+    where.packedSize = EntryPackedSize;
+    where.offset = EntryOffset;
+    where.dataEnd = ArchiveSize - TreeSize - datformat::TrailerSize;
+    return where;
+}
+
+void TDatFile::ensureFolder(const std::string &folder)
+{
+    if (std::find(m_madeFolders.rbegin(), m_madeFolders.rend(), folder) != m_madeFolders.rend())
+        return;
+    // Every missing level from the top down; a failure shows up when the file cannot be created.
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        platform::makeDirectory(folder.substr(0, slash));
+        if (slash == std::string::npos)
+            break;
+    }
+    m_madeFolders.push_back(folder);
+}
+
+std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder)
+{
+    ErrorPending = false;
+    CancelRequested = false;
+    m_madeFolders.clear();
+    const std::size_t n = selection ? selection->size() : 0;
+
+    m_host.beginProgress();
+    m_host.setCaption("Extract file(s)");
+    m_host.setStatus("Preparing to extract ...");
+
+    std::uint32_t total = 0;
+    if (n == 0) {
+        total = FileCount;
+    } else {
+        for (const std::string &item : *selection) {
+            ResetScan();
+            while (FindNext(item, false))
+                ++total;
+        }
+    }
+    const std::uint32_t step = total / 25 + 1;
+    m_host.setProgressRange(total, step);
+
+    const bool toTempFolder = !m_host.tempFolder().empty() && destFolder == m_host.tempFolder();
+    std::string lastName;
+    std::uint32_t visited = 0;
+    ResetScan();
+    while (FindNext("", true)) {
+        ++visited;
+        if (n != 0) {
+            const auto item = std::find_if(selection->begin(), selection->end(),
+                [this](const std::string &s) { return EntryName.compare(0, s.size(), s) == 0; });
+            if (item == selection->end())
+                continue;
+            m_host.setStatus(EntryName);
+            lastName = EntryName;
+            // A file item is taken once, at its first match.
+            if (item->find('.') != std::string::npos)
+                selection->erase(item);
+        }
+        if (visited % step == 0)
+            m_host.stepProgress();
+
+        const auto outputPath = archivepath::diskPathBelow(destFolder, EntryName);
+        if (!outputPath) {
+            m_host.reportSkipped(EntryName);
+            continue;
+        }
+        ensureFolder(*archivepath::diskFolderBelow(destFolder, EntryName));
+        m_host.processMessages();
+        EntryName = *outputPath;
+        ExtractEntry(toTempFolder);
+        if (ErrorPending || CancelRequested)
+            break;
+    }
+    m_host.endProgress();
+
+    if (lastName.empty())
+        return destFolder + archivepath::DiskSeparator;
+    return archivepath::diskPathBelow(destFolder, lastName).value_or(destFolder + archivepath::DiskSeparator);
+}
+
+void TDatFile::ExtractEntry(bool toTempFolder)
+{
+    const std::string outputPath = EntryName;
+    const Body body
+        = readBody(ArchiveHandle, currentBody(), IoBuffer.get(), [this, &outputPath](std::uint32_t percent) {
+              m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
+          });
+    switch (body.state) {
+    case BodyState::NoMemory:
+        return fail(ErrNoMemory);
+    case BodyState::SetupFailed:
+    case BodyState::Unreadable:
+        return fail(ErrFatal);
+    case BodyState::Sound:
+    case BodyState::Damaged:
+        break;
+    }
+
+    // Created only now that the whole entry is in memory, so a failed read
+    // leaves an existing file of that name untouched.
+    platform::File output = platform::createReplacing(outputPath, toTempFolder);
+    if (!output.isOpen())
+        return fail(ErrCannotCreateOutput);
+    if (!output.write(body.content.get(), EntryRealSize))
+        return fail(ErrCannotWriteOutput);
+    if (body.state == BodyState::Damaged)
+        fail(ErrFatal);
+}
+
+std::string TDatFile::VerifyEntry()
+{
+    const Body body = readBody(ArchiveHandle, currentBody(), IoBuffer.get());
+    switch (body.state) {
+    case BodyState::Sound:
+        return {};
+    case BodyState::Damaged:
+        return EntryPacked ? "compressed body does not inflate to its real size" : "body damaged";
+    case BodyState::Unreadable:
+        return "body lies outside the data area or cannot be read";
+    case BodyState::NoMemory:
+        return datErrorMessage(ErrNoMemory);
+    case BodyState::SetupFailed:
+        return datErrorMessage(ErrFatal);
+    }
+    return {};
+}

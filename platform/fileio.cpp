@@ -1,0 +1,244 @@
+#include "platform/fileio.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int retryOpen(const char *path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+File lockedOrNothing(int fd)
+{
+    if (fd < 0)
+        return {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return {};
+    }
+    return File(fd);
+}
+
+} // namespace
+
+File::~File()
+{
+    close();
+}
+
+File::File(File &&other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+File &File::operator=(File &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+std::optional<std::uint64_t> File::size() const
+{
+    struct stat st {
+    };
+    if (::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::size_t> File::readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) const
+{
+    auto *out = static_cast<char *>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool File::readAt(void *buffer, std::size_t length, std::uint64_t offset) const
+{
+    const auto got = readSomeAt(buffer, length, offset);
+    return got && *got == length;
+}
+
+bool File::writeAt(const void *data, std::size_t length, std::uint64_t offset)
+{
+    const auto *in = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(m_fd, in + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::write(const void *data, std::size_t length)
+{
+    const auto *in = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(m_fd, in + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::truncate(std::uint64_t length)
+{
+    return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+}
+
+bool File::sync()
+{
+    return ::fsync(m_fd) == 0;
+}
+
+void File::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+File openExclusiveReadWrite(const std::string &path)
+{
+    return lockedOrNothing(retryOpen(path.c_str(), O_RDWR));
+}
+
+File createExclusive(const std::string &path)
+{
+    return lockedOrNothing(retryOpen(path.c_str(), O_RDWR | O_CREAT, 0666));
+}
+
+File openForReading(const std::string &path)
+{
+    const int fd = retryOpen(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return {};
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    return File(fd);
+}
+
+File createReplacing(const std::string &path, bool privateMode)
+{
+    return File(retryOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, privateMode ? 0600 : 0666));
+}
+
+File createAnonymousTemporary()
+{
+    const std::string folder = systemTempFolder();
+#ifdef O_TMPFILE
+    const int fd = retryOpen(folder.c_str(), O_RDWR | O_TMPFILE | O_EXCL, 0600);
+    if (fd >= 0)
+        return File(fd);
+#endif
+    // File systems without unnamed files: make a unique one and unlink it at once.
+    std::string pattern = folder + "/crateview-XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named < 0)
+        return {};
+    ::unlink(pattern.c_str());
+    return File(named);
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st {
+    };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string &path)
+{
+    struct stat st {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeDirectory(const std::string &path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && isDirectory(path);
+}
+
+bool removeFile(const std::string &path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool syncDirectory(const std::string &directory)
+{
+    const int fd = retryOpen(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string parentDirectory(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string systemTempFolder()
+{
+    const char *env = std::getenv("TMPDIR");
+    std::string folder = (env && *env) ? env : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+} // namespace platform

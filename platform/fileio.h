@@ -1,0 +1,67 @@
+#pragma once
+// Disk files as the archive engine needs them: an owned POSIX descriptor with
+// whole-buffer reads and writes at explicit offsets, plus the few ways of
+// opening that the engine relies on (sharing modes, anonymous temporaries).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class File
+{
+public:
+    File() = default;
+    explicit File(int fd) : m_fd(fd) { }
+    ~File();
+    File(File &&other) noexcept;
+    File &operator=(File &&other) noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+
+    std::optional<std::uint64_t> size() const;
+    // Reads up to `length` bytes at `offset`; returns the count, or nothing on an I/O error.
+    std::optional<std::size_t> readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) const;
+    bool readAt(void *buffer, std::size_t length, std::uint64_t offset) const;
+    bool writeAt(const void *data, std::size_t length, std::uint64_t offset);
+    // Appends at the descriptor's own position.
+    bool write(const void *data, std::size_t length);
+    bool truncate(std::uint64_t length);
+    bool sync();
+    void close();
+
+private:
+    int m_fd = -1;
+};
+
+// Opens an existing file for reading and writing, shared for reading only: a
+// second process asking for the same gets nothing (an advisory lock).
+File openExclusiveReadWrite(const std::string &path);
+// Opens (creating when missing) for writing under the same lock; the content
+// is kept until the caller truncates, so a file held by someone else is never
+// emptied.
+File createExclusive(const std::string &path);
+// Opens an existing file for reading; others may read it too.
+File openForReading(const std::string &path);
+// Creates or replaces a file for writing. `privateMode` gives owner-only access.
+File createReplacing(const std::string &path, bool privateMode);
+// A read-write temporary file without a name: gone when closed or when the process dies.
+File createAnonymousTemporary();
+
+bool fileExists(const std::string &path);
+bool isDirectory(const std::string &path);
+// Creates one directory level; true when it exists afterwards.
+bool makeDirectory(const std::string &path);
+bool removeFile(const std::string &path);
+// Makes a rename or removal inside `directory` durable.
+bool syncDirectory(const std::string &directory);
+std::string parentDirectory(const std::string &path);
+// The system's temporary folder, without a trailing separator.
+std::string systemTempFolder();
+
+} // namespace platform
