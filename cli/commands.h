@@ -1,0 +1,20 @@
+#pragma once
+// The commands of crateview-cli. Each returns the process exit code: 0 done,
+// 1 an engine error or a problem found, 2 a usage error, 130 interrupted.
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitInterrupted = 130 };
+
+int createArchive(const std::string &archive);
+int listArchive(const std::string &archive, const std::string &prefix);
+int extractArchive(const std::string &archive, const std::string &dest, const std::vector<std::string> &items);
+// `fromFolder` empty: import `files` with no base folder.
+int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
+    const std::vector<std::string> &files);
+int checkArchive(const std::string &archive);
+
+} // namespace cli

@@ -1,0 +1,82 @@
+// crateview-cli: the archive engine for scripted mod builds.
+
+#include "cli/commands.h"
+#include "cli/terminalhost.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char Usage[] = R"(Usage: crateview-cli COMMAND ARGUMENTS
+
+Commands:
+  create ARCHIVE                         create an empty archive (replaces a file of that name)
+  list ARCHIVE [PREFIX]                  name, type, real size, packed size and offset of each
+                                         entry whose name begins with PREFIX, tab-separated
+  extract ARCHIVE DEST [ITEM...]         extract the items (all entries when none) below DEST
+  add ARCHIVE [--to FOLDER] FILE...      add files into FOLDER (the root when omitted)
+  add ARCHIVE [--to FOLDER] --from DIR   add every file below DIR, keeping its path below DIR
+  check ARCHIVE                          read every entry back and print each problem found
+  --help                                 show this help
+
+Archive paths (PREFIX, ITEM, FOLDER) may be written with / or \.
+Exit status: 0 done, 1 an error or a problem found, 2 a usage error, 130 interrupted.
+)";
+
+int usageError()
+{
+    std::fputs(Usage, stderr);
+    return cli::ExitUsage;
+}
+
+int runAdd(const std::vector<std::string> &args)
+{
+    std::string toFolder;
+    std::string fromFolder;
+    bool fromGiven = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--to" || args[i] == "--from") {
+            if (i + 1 >= args.size())
+                return usageError();
+            (args[i] == "--to" ? toFolder : fromFolder) = args[i + 1];
+            fromGiven = fromGiven || args[i] == "--from";
+            ++i;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (fromGiven == !files.empty() || (fromGiven && fromFolder.empty()))
+        return usageError();
+    return cli::addToArchive(args[0], toFolder, fromFolder, files);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (all.size() == 1 && (all[0] == "--help" || all[0] == "-h")) {
+        std::fputs(Usage, stdout);
+        return cli::ExitOk;
+    }
+    if (all.size() < 2)
+        return usageError();
+    const std::string &command = all[0];
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+    TerminalHost::installInterruptHandlers();
+
+    if (command == "create" && args.size() == 1)
+        return cli::createArchive(args[0]);
+    if (command == "list" && args.size() <= 2)
+        return cli::listArchive(args[0], args.size() == 2 ? args[1] : std::string());
+    if (command == "extract" && args.size() >= 2)
+        return cli::extractArchive(args[0], args[1], {args.begin() + 2, args.end()});
+    if (command == "add")
+        return runAdd(args);
+    if (command == "check" && args.size() == 1)
+        return cli::checkArchive(args[0]);
+    return usageError();
+}

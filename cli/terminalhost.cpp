@@ -1,0 +1,138 @@
+#include "cli/terminalhost.h"
+
+#include "archive/datfile.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+std::size_t terminalWidth()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
+        return size.ws_col;
+    return 80;
+}
+
+constexpr auto RedrawInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+TerminalHost::TerminalHost() : m_interactive(::isatty(STDERR_FILENO) == 1) { }
+
+bool TerminalHost::interrupted()
+{
+    return g_interrupted != 0;
+}
+
+void TerminalHost::installInterruptHandlers()
+{
+    struct sigaction action {
+    };
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void TerminalHost::beginProgress()
+{
+    m_active = true;
+    m_caption.clear();
+    m_status.clear();
+    m_max = m_step = m_position = 0;
+}
+
+void TerminalHost::setCaption(const std::string &text)
+{
+    m_caption = text;
+}
+
+void TerminalHost::setStatus(const std::string &text)
+{
+    m_status = text;
+    draw();
+}
+
+void TerminalHost::setRemaining(const std::string &) { }
+
+void TerminalHost::setProgressRange(std::uint32_t max, std::uint32_t step)
+{
+    m_max = max;
+    m_step = step;
+    m_position = 0;
+}
+
+void TerminalHost::stepProgress()
+{
+    m_position = std::min(m_max, m_position + m_step);
+    draw();
+}
+
+void TerminalHost::endProgress()
+{
+    clearLine();
+    m_active = false;
+}
+
+void TerminalHost::processMessages()
+{
+    if (g_interrupted && m_archive)
+        m_archive->CancelRequested = true;
+}
+
+void TerminalHost::showError(const std::string &message)
+{
+    clearLine();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    m_errorShown = true;
+}
+
+void TerminalHost::reportSkipped(const std::string &archiveName)
+{
+    clearLine();
+    std::fprintf(stderr, "Skipped (leads outside the destination): %s\n", archiveName.c_str());
+    m_skippedAny = true;
+}
+
+void TerminalHost::draw()
+{
+    if (!m_interactive || !m_active)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastDraw < RedrawInterval)
+        return;
+    m_lastDraw = now;
+
+    const std::uint64_t percent = m_max ? m_position * 100 / m_max : 0;
+    constexpr std::size_t BarWidth = 20;
+    const std::size_t filled = static_cast<std::size_t>(percent * BarWidth / 100);
+    std::string line = m_caption + " [" + std::string(filled, '#') + std::string(BarWidth - filled, '-') + "] "
+        + std::to_string(percent) + "% ";
+    const std::size_t width = terminalWidth() - 1;
+    std::string status = m_status;
+    if (line.size() + status.size() > width)
+        status = line.size() + 3 < width ? "..." + status.substr(status.size() - (width - line.size() - 3)) : "";
+    line += status;
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
+    std::fflush(stderr);
+}
+
+void TerminalHost::clearLine()
+{
+    if (m_interactive && m_active) {
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    }
+}
