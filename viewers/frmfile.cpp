@@ -1,0 +1,141 @@
+#include "viewers/frmfile.h"
+
+#include <fstream>
+#include <optional>
+
+namespace crateview {
+namespace {
+
+constexpr std::size_t FrameHeaderOffset = 62; // the first frame follows the file header
+constexpr std::size_t PixelsOffset = FrameHeaderOffset + 12;
+constexpr std::uint32_t InfoHeaderSize = 40;
+constexpr std::uint32_t ColourTableSize = 256 * 4;
+constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::uint32_t BitmapPixelsOffset = FileHeaderSize + InfoHeaderSize + ColourTableSize;
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path &fileName)
+{
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+    if (!file)
+        return std::nullopt;
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char *>(data.data()), size))
+        return std::nullopt;
+    return data;
+}
+
+int ReadBigEndian16(std::span<const std::uint8_t> data, std::size_t offset)
+{
+    return data[offset] << 8 | data[offset + 1];
+}
+
+void AppendLittleEndian16(std::vector<std::uint8_t> &out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendLittleEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The frame as a packed DIB; positive height, so rows are stored bottom-up.
+std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels, int width, int height, int rowPad)
+{
+    const auto rowBytes = static_cast<std::uint32_t>(width + rowPad);
+    const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(height);
+
+    std::vector<std::uint8_t> bitmap;
+    bitmap.reserve(InfoHeaderSize + ColourTableSize + imageSize);
+
+    AppendLittleEndian32(bitmap, InfoHeaderSize);
+    AppendLittleEndian32(bitmap, static_cast<std::uint32_t>(width));
+    AppendLittleEndian32(bitmap, static_cast<std::uint32_t>(height));
+    AppendLittleEndian16(bitmap, 1); // planes
+    AppendLittleEndian16(bitmap, 8); // bits per pixel
+    AppendLittleEndian32(bitmap, 0); // BI_RGB
+    AppendLittleEndian32(bitmap, imageSize);
+    AppendLittleEndian32(bitmap, 0); // horizontal resolution
+    AppendLittleEndian32(bitmap, 0); // vertical resolution
+    AppendLittleEndian32(bitmap, 256); // colours used
+    AppendLittleEndian32(bitmap, 256); // colours important
+
+    for (std::uint32_t colour : FramePalette) {
+        bitmap.push_back(static_cast<std::uint8_t>(colour)); // blue
+        bitmap.push_back(static_cast<std::uint8_t>(colour >> 8)); // green
+        bitmap.push_back(static_cast<std::uint8_t>(colour >> 16)); // red
+        bitmap.push_back(0);
+    }
+
+    const auto rowWidth = static_cast<std::size_t>(width);
+    for (int row = height - 1; row >= 0; --row) {
+        const auto rowPixels = pixels.subspan(static_cast<std::size_t>(row) * rowWidth, rowWidth);
+        bitmap.insert(bitmap.end(), rowPixels.begin(), rowPixels.end());
+        bitmap.insert(bitmap.end(), static_cast<std::size_t>(rowPad), 0);
+    }
+    return bitmap;
+}
+
+} // namespace
+
+TFrmFile::TFrmFile(const std::filesystem::path &fileName)
+{
+    if (const auto fileData = ReadWholeFile(fileName))
+        load(*fileData);
+}
+
+TFrmFile::TFrmFile(std::span<const std::uint8_t> fileData)
+{
+    load(fileData);
+}
+
+void TFrmFile::load(std::span<const std::uint8_t> fileData)
+{
+    if (fileData.size() < PixelsOffset) {
+        error_ = Error::TooShort;
+        return;
+    }
+    frameWidth_ = ReadBigEndian16(fileData, FrameHeaderOffset);
+    frameHeight_ = ReadBigEndian16(fileData, FrameHeaderOffset + 2);
+    rowPad_ = (4 - frameWidth_ % 4) % 4;
+    if (frameWidth_ == 0 || frameHeight_ == 0) {
+        error_ = Error::EmptyFrame;
+        return;
+    }
+    // Both sides are below 2^16, so the product cannot overflow 64 bits.
+    const std::uint64_t pixelCount = static_cast<std::uint64_t>(frameWidth_) * static_cast<std::uint64_t>(frameHeight_);
+    if (pixelCount > fileData.size() - PixelsOffset) {
+        error_ = Error::Truncated;
+        return;
+    }
+
+    // Later frames and directions, if any, are ignored.
+    const auto framePixels = fileData.subspan(PixelsOffset, static_cast<std::size_t>(pixelCount));
+    pixels_.assign(framePixels.begin(), framePixels.end());
+    frameBitmap_ = BuildFrameBitmap(pixels_, frameWidth_, frameHeight_, rowPad_);
+    error_ = Error::None;
+}
+
+std::vector<std::uint8_t> TFrmFile::bmpFile() const
+{
+    if (!isValid())
+        return {};
+    std::vector<std::uint8_t> file;
+    file.reserve(FileHeaderSize + frameBitmap_.size());
+    file.push_back('B');
+    file.push_back('M');
+    AppendLittleEndian32(file, static_cast<std::uint32_t>(FileHeaderSize + frameBitmap_.size()));
+    AppendLittleEndian16(file, 0); // reserved
+    AppendLittleEndian16(file, 0); // reserved
+    AppendLittleEndian32(file, BitmapPixelsOffset);
+    file.insert(file.end(), frameBitmap_.begin(), frameBitmap_.end());
+    return file;
+}
+
+} // namespace crateview

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "viewers/framepalette.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace crateview {
+
+// The first frame of a .frm image, turned into an 8-bit Windows bitmap with the
+// game's palette. Holds no window: whoever shows the image builds it from here.
+class TFrmFile
+{
+public:
+    enum class Error {
+        None,
+        CannotRead, // missing or unreadable file
+        TooShort, // no complete frame header
+        EmptyFrame, // width or height is 0
+        Truncated, // the file holds fewer pixels than the frame claims
+    };
+
+    // Reads the file; on any failure the object is left without a bitmap.
+    explicit TFrmFile(const std::filesystem::path &fileName);
+    // Same, from the bytes of a whole .frm file already in memory.
+    explicit TFrmFile(std::span<const std::uint8_t> fileData);
+    virtual ~TFrmFile() = default;
+
+    bool isValid() const { return error_ == Error::None; }
+    Error error() const { return error_; }
+
+    // Read from the frame header; still set when only the pixels are missing.
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
+    // Zero bytes that pad each bitmap row to a multiple of four bytes.
+    int rowPad() const { return rowPad_; }
+
+    // Palette indices, top row first, frameWidth() bytes per row, no padding.
+    std::span<const std::uint8_t> pixels() const { return pixels_; }
+    static const std::array<std::uint32_t, 256> &palette() { return FramePalette; }
+
+    // A packed Windows DIB: BITMAPINFOHEADER, 256 colours as B,G,R,0, then the
+    // padded rows from the bottom row up. Empty when !isValid().
+    const std::vector<std::uint8_t> &frameBitmap() const { return frameBitmap_; }
+    // frameBitmap() behind a 14-byte "BM" file header: a complete .bmp file.
+    // Empty when !isValid().
+    std::vector<std::uint8_t> bmpFile() const;
+
+private:
+    void load(std::span<const std::uint8_t> fileData);
+
+    Error error_ = Error::CannotRead;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    int rowPad_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> frameBitmap_;
+};
+
+} // namespace crateview
