@@ -1,0 +1,68 @@
+// Ctrl+C raises the engine's cancel flag: an interrupted add keeps what it
+// added and a valid directory, an interrupted extract leaves no partial file.
+
+#include "runcli.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr int FileCount = 400;
+
+std::string noise(std::mt19937 &random, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (char &c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// Waits until `condition` holds; false after ten seconds.
+template <typename Condition> bool waitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+TEST(CliInterrupt, InterruptedAddKeepsFilesAddedSoFarAndExtractLeavesNoPartialFile)
+{
+    ScratchFolder scratch;
+    std::mt19937 random(7);
+    for (int i = 0; i < FileCount; ++i)
+        writeFile(scratch.path() / "src" / ("F" + std::to_string(1000 + i) + ".BIN"), noise(random, 32 * 1024));
+    const std::string archive = scratch / "game.dat";
+    ASSERT_EQ(runCli({"create", archive}).exitCode, 0);
+
+    const int adder = startCli({"add", archive, "--from", scratch / "src"});
+    // The recovery file appears once the import is under way.
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(archive + ".crateview-recovery"); }));
+    ::kill(adder, SIGINT);
+    ASSERT_EQ(waitCli(adder), 130);
+    EXPECT_FALSE(std::filesystem::exists(archive + ".crateview-recovery"));
+
+    const CliRun listing = runCli({"list", archive});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    const auto kept = std::count(listing.out.begin(), listing.out.end(), '\n');
+    EXPECT_GE(kept, 1);
+    EXPECT_LT(kept, FileCount) << "the import ran to its end before the interrupt";
+    ASSERT_EQ(runCli({"check", archive}).exitCode, 0);
+
+    const int extractor = startCli({"extract", archive, scratch / "out"});
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(scratch.path() / "out"); }));
+    ::kill(extractor, SIGINT);
+    const int extractExit = waitCli(extractor);
+    EXPECT_TRUE(extractExit == 130 || extractExit == 0) << extractExit;
+    for (const auto &entry : std::filesystem::directory_iterator(scratch.path() / "out"))
+        EXPECT_EQ(readFile(entry.path()), readFile(scratch.path() / "src" / entry.path().filename())) << entry.path();
+}
+
+} // namespace
