@@ -131,9 +131,10 @@ std::string TDatFile::VerifyEntry()
     case BodyState::Sound:
         return {};
     case BodyState::Damaged:
-        return EntryPacked ? "compressed body does not inflate to its real size" : "body damaged";
+        return "compressed body is damaged: it does not inflate to exactly its real size, or its checksum does not "
+               "match";
     case BodyState::Unreadable:
-        return "body lies outside the data area or cannot be read";
+        return "body lies outside the data area, claims a real size it cannot hold, or cannot be read";
     case BodyState::NoMemory:
         return datErrorMessage(ErrNoMemory);
     case BodyState::SetupFailed:
