@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Times crateview-cli against zip/unzip on the same generated game-like folder:
+# extract, add --from and list, alternating ours and theirs for several rounds,
+# and prints the medians and the ratios (ours / theirs) against their targets.
+# This is a benchmark, not a test: nothing runs it from ctest or CI.
+#
+# Usage: bench/run-archive-bench.sh [BUILD_DIR]
+#   BUILD_DIR        default: <repo>/build-release (configured and built here if missing)
+#   BENCH_ROUNDS     timed rounds per operation (default 5)
+#   BENCH_FILES      files in the generated tree (default 30000)
+#   BENCH_MEGABYTES  approximate size of the tree in MiB (default 150)
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+build=$(realpath -m "${1:-$repo/build-release}")
+rounds=${BENCH_ROUNDS:-5}
+files=${BENCH_FILES:-30000}
+megabytes=${BENCH_MEGABYTES:-150}
+work=$here/work
+
+"$repo/scripts/install-deps.sh"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATEVIEW_GUI=OFF -DCRATEVIEW_TESTS=OFF
+fi
+cmake --build "$build" --target crateview-cli -j2
+cli=$build/cli/crateview-cli
+[ -x "$cli" ] || { echo "no crateview-cli at $cli" >&2; exit 1; }
+
+# The tree's folder name carries its parameters, so a different size makes a new one.
+tree_name=game-$files-$megabytes
+tree=$work/$tree_name
+mkdir -p "$work"
+if [ ! -d "$tree" ]; then
+    echo "Generating $tree_name..."
+    python3 "$here/make-game-tree.py" "$tree" --files "$files" --megabytes "$megabytes"
+fi
+
+archive=$work/game.dat
+zipfile=$work/game.zip
+dest=$work/extracted
+new_archive=$work/new.dat
+new_zip=$work/new.zip
+errors=$work/stderr.log
+: >"$errors"
+
+fail() {
+    echo "FAILED: $*" >&2
+    tail -n 20 "$errors" >&2
+    exit 1
+}
+
+# Both sides write their diagnostics to the log, so neither draws progress on a terminal.
+ours_extract() { "$cli" extract "$archive" "$dest" 2>>"$errors"; }
+theirs_extract() { unzip -q -o "$zipfile" -d "$dest" 2>>"$errors"; }
+ours_add() { "$cli" add "$new_archive" --from "$tree" 2>>"$errors"; }
+theirs_add() { (cd "$work" && zip -1 -r -q "$new_zip" "$tree_name") 2>>"$errors"; }
+ours_list() { "$cli" list "$archive" >/dev/null 2>>"$errors"; }
+theirs_list() { unzip -l "$zipfile" >/dev/null 2>>"$errors"; }
+
+# Each run starts from the state the operation needs; none of this is timed.
+prepare_extract() { rm -rf "$dest" && mkdir "$dest"; }
+prepare_add() {
+    rm -f "$new_archive" "$new_zip"
+    "$cli" create "$new_archive" 2>>"$errors" || fail "crateview-cli create"
+}
+prepare_list() { :; }
+
+# Prints the seconds one run of the function takes. Dirty pages of the previous
+# run are flushed first so that their write-back is not charged to this one.
+time_run() {
+    local start end
+    sync
+    start=$EPOCHREALTIME
+    "$1" || fail "$1"
+    end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "Building the reference archive and zip from $tree_name..."
+rm -f "$archive" "$zipfile"
+"$cli" create "$archive" 2>>"$errors" || fail "crateview-cli create"
+"$cli" add "$archive" --from "$tree" 2>>"$errors" || fail "crateview-cli add --from"
+(cd "$work" && zip -1 -r -q "$zipfile" "$tree_name") || fail "zip"
+"$cli" check "$archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the reference archive"
+
+# One warm-up of each side, which also proves that extraction gives the tree back.
+echo "Warming up..."
+for op in extract add list; do
+    for side in ours theirs; do
+        "prepare_$op"
+        "${side}_$op" || fail "${side}_$op"
+        if [ "$op" = extract ] && [ "$side" = ours ]; then
+            diff -r -q "$tree" "$dest" >"$work/diff.log" 2>&1 ||
+                fail "the extracted tree differs from the source tree (see $work/diff.log)"
+        fi
+    done
+done
+
+declare -A times
+for ((round = 1; round <= rounds; round++)); do
+    echo "Round $round of $rounds..."
+    # Who goes first alternates too, so neither side always follows the other's writes.
+    if ((round % 2)); then order="ours theirs"; else order="theirs ours"; fi
+    for op in extract add list; do
+        for side in $order; do
+            "prepare_$op"
+            times[$side.$op]+="$(time_run "${side}_$op") "
+        done
+    done
+done
+
+"$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
+rm -rf "$dest" "$new_archive" "$new_zip"
+
+size_of() { du -sb "$1" | cut -f1; }
+echo
+printf 'Tree: %s files, %s bytes; archive %s bytes; zip %s bytes; %s rounds, medians in seconds\n' \
+    "$(find "$tree" -type f | wc -l)" "$(size_of "$tree")" "$(size_of "$archive")" "$(size_of "$zipfile")" "$rounds"
+printf '%-8s %14s %14s %7s %8s %s\n' operation crateview-cli zip/unzip ratio target result
+for entry in extract:0.7 add:1.0 list:0.5; do
+    op=${entry%%:*}
+    target=${entry#*:}
+    ours=$(tr ' ' '\n' <<<"${times[ours.$op]}" | grep . | median)
+    theirs=$(tr ' ' '\n' <<<"${times[theirs.$op]}" | grep . | median)
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "PASS" : "MISS" }')
+    printf '%-8s %14.3f %14.3f %7s %8s %s\n' "$op" "$ours" "$theirs" "$ratio" "<= $target" "$result"
+done
+for op in extract add list; do
+    printf '  runs of %-7s ours: %s| theirs: %s\n' "$op" "${times[ours.$op]}" "${times[theirs.$op]}"
+done
+echo "Extracted tree matched the source tree."
+exit 0
