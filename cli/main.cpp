@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminalhost.h"
+#include "cli/viewercommands.h"
 
 #include <cstdio>
 #include <string>
@@ -19,6 +20,9 @@ Commands:
   add ARCHIVE [--to FOLDER] FILE...      add files into FOLDER (the root when omitted)
   add ARCHIVE [--to FOLDER] --from DIR   add every file below DIR, keeping its path below DIR
   check ARCHIVE                          read every entry back and print each problem found
+  msg FILE [--table Levaja|Fargus]       print the rows of a .msg file: value, value 2 and text,
+                                         tab-separated, as UTF-8 (code table Levaja when omitted)
+  frm FILE OUT                           write the first frame of a .frm file as OUT.bmp or OUT.png
   --help                                 show this help
 
 Archive paths (PREFIX, ITEM, FOLDER) may be written with / or \.
@@ -78,5 +82,11 @@ int main(int argc, char **argv)
         return runAdd(args);
     if (command == "check" && args.size() == 1)
         return cli::checkArchive(args[0]);
+    if (command == "msg" && args.size() == 1)
+        return cli::printMsg(args[0], "Levaja");
+    if (command == "msg" && args.size() == 3 && args[1] == "--table" && (args[2] == "Levaja" || args[2] == "Fargus"))
+        return cli::printMsg(args[0], args[2]);
+    if (command == "frm" && args.size() == 2 && cli::pictureKindOf(args[1]) != cli::PictureKind::None)
+        return cli::convertFrm(args[0], args[1]);
     return usageError();
 }

@@ -1,0 +1,65 @@
+#include "viewers/pngfile.h"
+
+#include <string_view>
+#include <zlib.h>
+
+namespace crateview {
+namespace {
+
+void AppendBigEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A chunk: length, type, data, and the CRC-32 of type and data.
+void AppendChunk(std::vector<std::uint8_t> &png, std::string_view type, std::span<const std::uint8_t> data)
+{
+    AppendBigEndian32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type.begin(), type.end());
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
+    AppendBigEndian32(png, static_cast<std::uint32_t>(crc));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> IndexedPng(
+    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette)
+{
+    const auto rowBytes = static_cast<std::size_t>(width);
+    // Each row is preceded by its filter type, 0 (none).
+    std::vector<std::uint8_t> raw;
+    raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        const auto row = pixels.subspan(static_cast<std::size_t>(y) * rowBytes, rowBytes);
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    packed.resize(packedSize);
+
+    std::vector<std::uint8_t> header;
+    AppendBigEndian32(header, static_cast<std::uint32_t>(width));
+    AppendBigEndian32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 3, 0, 0, 0}); // 8 bits, indexed colour, deflate, no filter, no interlace
+
+    std::vector<std::uint8_t> colours;
+    for (std::uint32_t rgb : palette)
+        colours.insert(colours.end(),
+            {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                static_cast<std::uint8_t>(rgb)});
+
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "PLTE", colours);
+    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace crateview
