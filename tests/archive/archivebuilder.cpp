@@ -1,0 +1,185 @@
+#include "archivebuilder.h"
+
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace testsupport {
+
+namespace {
+
+std::uint32_t size32(const std::string &s)
+{
+    return static_cast<std::uint32_t>(s.size());
+}
+
+} // namespace
+
+void appendU32(std::string &out, std::uint32_t value)
+{
+    unsigned char number[4];
+    datformat::writeU32(number, value);
+    out.append(reinterpret_cast<const char *>(number), 4);
+}
+
+ArchiveBuilder &ArchiveBuilder::add(RecordSpec record)
+{
+    m_records.push_back(std::move(record));
+    return *this;
+}
+
+ArchiveBuilder &ArchiveBuilder::stored(const std::string &name, const std::string &content)
+{
+    return add(RecordSpec(name, content));
+}
+
+ArchiveBuilder &ArchiveBuilder::compressed(const std::string &name, const std::string &content)
+{
+    return add(RecordSpec(name, zlibCompress(content)).withFlag(1).withRealSize(size32(content)));
+}
+
+ArchiveBuilder &ArchiveBuilder::fileCount(std::uint32_t value)
+{
+    m_fileCount = value;
+    return *this;
+}
+
+ArchiveBuilder &ArchiveBuilder::treeSize(std::uint32_t value)
+{
+    m_treeSize = value;
+    return *this;
+}
+
+ArchiveBuilder &ArchiveBuilder::archiveSize(std::uint32_t value)
+{
+    m_archiveSize = value;
+    return *this;
+}
+
+std::string ArchiveBuilder::bytes() const
+{
+    std::string data;
+    std::string records;
+    for (const RecordSpec &record : m_records) {
+        const std::uint32_t landedAt = size32(data);
+        data += record.body;
+        appendU32(records, record.nameLength.value_or(size32(record.name)));
+        records += record.name;
+        records.push_back(static_cast<char>(record.flag));
+        appendU32(records, record.realSize.value_or(size32(record.body)));
+        appendU32(records, record.packedSize.value_or(size32(record.body)));
+        appendU32(records, record.offset.value_or(landedAt));
+    }
+    std::string archive = data;
+    appendU32(archive, m_fileCount.value_or(static_cast<std::uint32_t>(m_records.size())));
+    archive += records;
+    appendU32(archive, m_treeSize.value_or(datformat::CountSize + size32(records)));
+    appendU32(archive, m_archiveSize.value_or(size32(archive) + 4));
+    return archive;
+}
+
+void ArchiveBuilder::writeTo(const std::string &path) const
+{
+    writeFile(path, bytes());
+}
+
+std::string zlibCompress(const std::string &content)
+{
+    uLongf length = compressBound(static_cast<uLong>(content.size()));
+    std::string stream(length, '\0');
+    if (compress(reinterpret_cast<Bytef *>(stream.data()), &length, reinterpret_cast<const Bytef *>(content.data()),
+            static_cast<uLong>(content.size()))
+        != Z_OK)
+        ADD_FAILURE() << "compress failed";
+    stream.resize(length);
+    return stream;
+}
+
+std::string zlibWithZeroTrailer(const std::string &content)
+{
+    // Raw deflate data between a zlib header (CMF 0x78, FLG 0x01) and a zero trailer.
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        ADD_FAILURE() << "deflateInit2 failed";
+        return {};
+    }
+    std::string raw(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef *>(raw.data());
+    stream.avail_out = static_cast<uInt>(raw.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        ADD_FAILURE() << "raw deflate did not finish";
+    raw.resize(stream.total_out);
+    deflateEnd(&stream);
+    return std::string("\x78\x01", 2) + raw + std::string(4, '\0');
+}
+
+ParsedArchive parseArchive(const std::string &archive)
+{
+    ParsedArchive parsed;
+    if (archive.size() < 12) {
+        ADD_FAILURE() << "archive of " << archive.size() << " bytes";
+        return parsed;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(archive.data());
+    const std::size_t end = archive.size();
+    const std::uint32_t treeSize = datformat::readU32(bytes + end - 8);
+    EXPECT_EQ(datformat::readU32(bytes + end - 4), end) << "ArchiveSize field";
+    if (treeSize < 4 || treeSize > end - 8) {
+        ADD_FAILURE() << "TreeSize " << treeSize;
+        return parsed;
+    }
+    parsed.directoryStart = static_cast<std::uint32_t>(end - 8 - treeSize);
+    const std::uint32_t count = datformat::readU32(bytes + parsed.directoryStart);
+    std::size_t at = parsed.directoryStart + 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (at + 4 > end - 8 || at + 4 + datformat::readU32(bytes + at) + 13 > end - 8) {
+            ADD_FAILURE() << "record " << i << " runs past the directory";
+            return parsed;
+        }
+        datformat::DatEntry record;
+        const std::uint32_t nameLength = datformat::readU32(bytes + at);
+        record.name = archive.substr(at + 4, nameLength);
+        const unsigned char *details = bytes + at + 4 + nameLength;
+        record.packedFlag = details[0];
+        record.realSize = datformat::readU32(details + 1);
+        record.packedSize = datformat::readU32(details + 5);
+        record.offset = datformat::readU32(details + 9);
+        parsed.records.push_back(record);
+        at += datformat::RecordOverhead + nameLength;
+    }
+    EXPECT_EQ(at, end - 8) << "records do not fill the directory";
+    parsed.recordBytes = archive.substr(parsed.directoryStart + 4, at - parsed.directoryStart - 4);
+    return parsed;
+}
+
+std::string contentOf(const std::string &archive, const datformat::DatEntry &record)
+{
+    if (std::uint64_t(record.offset) + record.packedSize > archive.size()) {
+        ADD_FAILURE() << record.name << ": body outside the file";
+        return {};
+    }
+    const std::string body = archive.substr(record.offset, record.packedSize);
+    if (!datformat::readsAsPacked(record.packedFlag, record.realSize, record.packedSize))
+        return body;
+    std::string content(record.realSize, '\0');
+    uLongf length = record.realSize;
+    if (uncompress(reinterpret_cast<Bytef *>(content.data()), &length, reinterpret_cast<const Bytef *>(body.data()),
+            static_cast<uLong>(body.size()))
+            != Z_OK
+        || length != record.realSize)
+        ADD_FAILURE() << record.name << ": body does not inflate to its real size";
+    return content;
+}
+
+std::vector<std::pair<std::string, std::string>> archiveContents(const std::string &archive)
+{
+    std::vector<std::pair<std::string, std::string>> contents;
+    for (const datformat::DatEntry &record : parseArchive(archive).records)
+        contents.emplace_back(record.name, contentOf(archive, record));
+    return contents;
+}
+
+} // namespace testsupport

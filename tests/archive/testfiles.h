@@ -1,0 +1,45 @@
+#pragma once
+// Disk helpers of the archive tests: a scratch folder that lives as long as
+// one test, whole-file reads and writes, and generated file contents.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder below the system's temporary folder, removed with everything
+// in it when the test ends.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const std::string &path() const { return m_path; }
+    // A path below the folder; `relative` uses '/'.
+    std::string at(const std::string &relative) const { return m_path + "/" + relative; }
+
+private:
+    std::string m_path;
+};
+
+// The whole file; a failed test and "" when it cannot be read.
+std::string readFile(const std::string &path);
+// Creates missing parent folders and replaces any file of that name.
+void writeFile(const std::string &path, const std::string &bytes);
+bool fileExists(const std::string &path);
+// Every regular file below `folder`, '/'-separated relative paths, sorted.
+std::vector<std::string> filesBelow(const std::string &folder);
+// The names directly inside `folder`, sorted.
+std::vector<std::string> namesIn(const std::string &folder);
+
+// Contents that deflate does not shrink.
+std::string randomBytes(std::size_t size, std::uint32_t seed);
+// Contents that deflate shrinks to roughly half, never to nothing.
+std::string textLikeBytes(std::size_t size, std::uint32_t seed);
+
+} // namespace testsupport
