@@ -1,0 +1,332 @@
+// Extraction: which records a selection takes, where their files land, what
+// the progress window shows, cancel, unsafe names and damaged bodies.
+
+#include "archive/datfile.h"
+#include "archivebuilder.h"
+#include "recordinghost.h"
+#include "testfiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace testsupport;
+
+namespace {
+
+class ExtractTest : public ::testing::Test
+{
+protected:
+    TDatFile &open(const ArchiveBuilder &builder)
+    {
+        builder.writeTo(scratch.at("X.DAT"));
+        archive = std::make_unique<TDatFile>(scratch.at("X.DAT"), 1, host);
+        EXPECT_FALSE(archive->ErrorPending);
+        return *archive;
+    }
+
+    std::string out(const std::string &relative = {}) const
+    {
+        return relative.empty() ? scratch.at("out") : scratch.at("out/" + relative);
+    }
+
+    ScratchFolder scratch;
+    RecordingHost host;
+    std::unique_ptr<TDatFile> archive;
+};
+
+ArchiveBuilder numbered(int count)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.TXT", i);
+        builder.stored(name, name);
+    }
+    return builder;
+}
+
+} // namespace
+
+TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
+{
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("A.TXT", "first")
+                             .compressed("ART\\CRITTERS\\X.FRM", textLikeBytes(3000, 1))
+                             .stored("EMPTY.TXT", "")
+                             .stored("A.TXT", "second"));
+    std::vector<std::string> selection;
+    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
+    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/CRITTERS/X.FRM", "EMPTY.TXT"}));
+    EXPECT_EQ(readFile(out("A.TXT")), "second");
+    EXPECT_EQ(readFile(out("ART/CRITTERS/X.FRM")), textLikeBytes(3000, 1));
+    EXPECT_EQ(readFile(out("EMPTY.TXT")), "");
+    EXPECT_EQ(host.pumps, 4);
+}
+
+TEST_F(ExtractTest, AFileItemIsTakenAtItsFirstMatchAndLeavesTheSelection)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "first").stored("B.TXT", "b").stored("A.TXT", "second"));
+    std::vector<std::string> selection = {"A.TXT"};
+    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out("A.TXT"));
+    EXPECT_TRUE(selection.empty());
+    EXPECT_EQ(filesBelow(out()), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(readFile(out("A.TXT")), "first");
+}
+
+TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
+{
+    const ArchiveBuilder archiveBuilder = ArchiveBuilder()
+                                              .stored("ROOT.TXT", "r")
+                                              .stored("ART\\X.FRM", "x")
+                                              .stored("ART\\CRITTERS\\Y.FRM", "y")
+                                              .stored("ART\\CRITTERS2\\A.FRM", "a")
+                                              .stored("ART\\CRITTERSX.FRM", "cx")
+                                              .stored("ART\\V1.0\\P.FRM", "p")
+                                              .stored("ART\\V1.0\\Q.FRM", "q")
+                                              .stored("art\\critters\\z.frm", "z");
+    const struct {
+        const char *what;
+        std::vector<std::string> selection;
+        std::vector<std::string> written;
+        std::vector<std::string> left;
+        std::string result;
+    } cases[] = {
+        {"folder item without its backslash", {"ART\\CRITTERS"},
+            {"ART/CRITTERS/Y.FRM", "ART/CRITTERS2/A.FRM", "ART/CRITTERSX.FRM"}, {"ART\\CRITTERS"}, "ART/CRITTERSX.FRM"},
+        {"folder item with a dot is a file item", {"ART\\V1.0"}, {"ART/V1.0/P.FRM"}, {}, "ART/V1.0/P.FRM"},
+        {"file item and folder item", {"ROOT.TXT", "ART\\CRITTERS\\"}, {"ART/CRITTERS/Y.FRM", "ROOT.TXT"},
+            {"ART\\CRITTERS\\"}, "ART/CRITTERS/Y.FRM"},
+        {"names are compared by case", {"art\\critters"}, {"art/critters/z.frm"}, {"art\\critters"},
+            "art/critters/z.frm"},
+        {"matching nothing", {"NOPE.TXT", "NOPE"}, {}, {"NOPE.TXT", "NOPE"}, ""},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder caseScratch;
+        archiveBuilder.writeTo(caseScratch.at("S.DAT"));
+        RecordingHost caseHost;
+        TDatFile dat(caseScratch.at("S.DAT"), 1, caseHost);
+        ASSERT_FALSE(dat.ErrorPending) << c.what;
+        std::vector<std::string> selection = c.selection;
+        const std::string dest = caseScratch.at("out");
+        EXPECT_EQ(dat.ExtractFiles(&selection, dest), dest + "/" + c.result) << c.what;
+        EXPECT_FALSE(dat.ErrorPending) << c.what;
+        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        EXPECT_EQ(selection, c.left) << c.what;
+        EXPECT_EQ(caseHost.begins, 1) << c.what;
+        EXPECT_EQ(caseHost.ends, 1) << c.what;
+    }
+}
+
+TEST_F(ExtractTest, ASelectionMatchingNothingShowsAndFreesTheProgressWindowOnly)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a"));
+    std::vector<std::string> selection = {"B.TXT"};
+    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
+    EXPECT_EQ(host.calls,
+        (std::vector<std::string>{
+            "begin", "caption Extract file(s)", "status Preparing to extract ...", "range 0 1", "end"}));
+    EXPECT_FALSE(fileExists(out()));
+}
+
+TEST_F(ExtractTest, ProgressWindowFollowsTheSelectedRecords)
+{
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("ROOT.TXT", "r")
+                             .stored("ART\\X.FRM", "x")
+                             .stored("DATA\\A.TXT", "a")
+                             .stored("DATA\\B.TXT", "b"));
+    std::vector<std::string> selection = {"ART\\X.FRM", "DATA"};
+    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out("DATA/B.TXT"));
+    EXPECT_EQ(host.calls,
+        (std::vector<std::string>{"begin", "caption Extract file(s)", "status Preparing to extract ...", "range 3 1",
+            "status ART\\X.FRM", "step", "pump", "status DATA\\A.TXT", "step", "pump", "status DATA\\B.TXT", "step",
+            "pump", "end"}));
+}
+
+TEST_F(ExtractTest, TheBarAdvancesFewerThan25Times)
+{
+    const struct {
+        int records;
+        std::uint32_t step;
+        int steps;
+    } cases[] = {{1, 1, 1}, {24, 1, 24}, {25, 2, 12}, {100, 5, 20}};
+    for (const auto &c : cases) {
+        ScratchFolder caseScratch;
+        numbered(c.records).writeTo(caseScratch.at("N.DAT"));
+        RecordingHost caseHost;
+        TDatFile dat(caseScratch.at("N.DAT"), 1, caseHost);
+        ASSERT_FALSE(dat.ErrorPending);
+        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        EXPECT_EQ(caseHost.rangeMax, static_cast<std::uint32_t>(c.records)) << c.records;
+        EXPECT_EQ(caseHost.rangeStep, c.step) << c.records;
+        EXPECT_EQ(caseHost.steps, c.steps) << c.records;
+        EXPECT_EQ(filesBelow(caseScratch.at("out")).size(), static_cast<std::size_t>(c.records));
+    }
+}
+
+TEST_F(ExtractTest, PercentagesOfALargeCompressedEntryRunUpTo100)
+{
+    const std::string content = textLikeBytes(400000, 2);
+    ASSERT_GT(zlibCompress(content).size(), 2 * 65536u) << "the body must take several chunks";
+    TDatFile &dat = open(ArchiveBuilder().compressed("BIG.BIN", content));
+    dat.ExtractFiles(nullptr, out());
+    const std::vector<int> percents = host.percentsFor(out("BIG.BIN"));
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GE(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(host.statuses.back(), out("BIG.BIN") + " [100%]");
+    EXPECT_EQ(readFile(out("BIG.BIN")), content);
+}
+
+TEST_F(ExtractTest, ACancelStopsAfterTheRecordWhosePumpSawIt)
+{
+    const std::string big = textLikeBytes(100000, 3);
+    for (int cancelAt = 1; cancelAt <= 4; ++cancelAt) {
+        ScratchFolder caseScratch;
+        ArchiveBuilder()
+            .stored("A.TXT", "a")
+            .compressed("B.BIN", big)
+            .stored("C.TXT", "c")
+            .compressed("D.BIN", big)
+            .writeTo(caseScratch.at("C.DAT"));
+        RecordingHost caseHost;
+        TDatFile dat(caseScratch.at("C.DAT"), 1, caseHost);
+        ASSERT_FALSE(dat.ErrorPending);
+        caseHost.onProcessMessages = [&](int pump) {
+            if (pump == cancelAt)
+                dat.CancelRequested = true;
+        };
+        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        const std::vector<std::string> all = {"A.TXT", "B.BIN", "C.TXT", "D.BIN"};
+        EXPECT_EQ(filesBelow(caseScratch.at("out")), std::vector<std::string>(all.begin(), all.begin() + cancelAt))
+            << cancelAt;
+        for (int i = 0; i < cancelAt; ++i)
+            EXPECT_EQ(readFile(caseScratch.at("out/" + all[i])).size(), i % 2 ? big.size() : 1u);
+        EXPECT_EQ(caseHost.pumps, cancelAt);
+        EXPECT_TRUE(dat.CancelRequested);
+        EXPECT_FALSE(dat.ErrorPending);
+        EXPECT_EQ(caseHost.ends, 1);
+
+        // The next run starts with the flag cleared.
+        caseHost.onProcessMessages = nullptr;
+        dat.ExtractFiles(nullptr, caseScratch.at("again"));
+        EXPECT_EQ(filesBelow(caseScratch.at("again")).size(), all.size());
+    }
+}
+
+TEST_F(ExtractTest, NamesLeadingOutsideTheDestinationAreSkippedAndReported)
+{
+    const std::string absolute = "/crateview-extract-test-" + std::to_string(::getpid()) + ".txt";
+    const std::vector<std::string> unsafe = {
+        "..\\EVIL1.TXT", "\\LEAD.TXT", absolute, "C:\\EVIL2.TXT", "A/../../EVIL3.TXT", "A\\..\\..\\EVIL4.TXT", "ART\\"};
+    ArchiveBuilder builder;
+    builder.stored("SAFE1.TXT", "1");
+    for (const std::string &name : unsafe)
+        builder.stored(name, "evil");
+    builder.stored("ART\\SAFE2.TXT", "2");
+    TDatFile &dat = open(builder);
+
+    const std::string dest = scratch.at("out/inner");
+    dat.ExtractFiles(nullptr, dest);
+    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_EQ(host.skipped, unsafe);
+    EXPECT_EQ(filesBelow(scratch.path()),
+        (std::vector<std::string>{"X.DAT", "out/inner/ART/SAFE2.TXT", "out/inner/SAFE1.TXT"}));
+    EXPECT_FALSE(fileExists(absolute));
+    std::remove(absolute.c_str());
+}
+
+TEST_F(ExtractTest, DamagedBodiesAreWrittenWholeAndReported)
+{
+    const std::string content = textLikeBytes(100000, 4);
+    const std::string stream = zlibCompress(content);
+    std::string badChecksum = stream;
+    badChecksum.back() = static_cast<char>(badChecksum.back() ^ 1);
+    // First deflate block marked final with the reserved block type 3.
+    const std::string invalidBlock = std::string("\x78\x01\xff", 3) + std::string(200, '\x55');
+    const std::string truncated = stream.substr(0, stream.size() / 2);
+
+    enum class CameOut { Nothing, Part, All };
+    const struct {
+        const char *what;
+        std::string body;
+        CameOut cameOut;
+    } cases[] = {
+        {"corrupt deflate data", invalidBlock, CameOut::Nothing},
+        {"truncated stream", truncated, CameOut::Part},
+        {"wrong Adler-32", badChecksum, CameOut::All},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder caseScratch;
+        ArchiveBuilder()
+            .stored("FIRST.TXT", "first")
+            .add(RecordSpec("BAD.BIN", c.body).withFlag(1).withRealSize(static_cast<std::uint32_t>(content.size())))
+            // Shares FIRST.TXT's body, so the damaged body ends the data area.
+            .add(RecordSpec("NEXT.TXT").withRealSize(5).withPackedSize(5).withOffset(0))
+            .writeTo(caseScratch.at("D.DAT"));
+        RecordingHost caseHost;
+        TDatFile dat(caseScratch.at("D.DAT"), 1, caseHost);
+        ASSERT_FALSE(dat.ErrorPending);
+        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        EXPECT_TRUE(dat.ErrorPending) << c.what;
+        EXPECT_EQ(dat.ErrorCode, 7) << c.what;
+        EXPECT_EQ(filesBelow(caseScratch.at("out")), (std::vector<std::string>{"BAD.BIN", "FIRST.TXT"})) << c.what;
+
+        // What came out is the content's beginning; the rest is zeros.
+        const std::string written = readFile(caseScratch.at("out/BAD.BIN"));
+        ASSERT_EQ(written.size(), content.size()) << c.what;
+        const auto produced = static_cast<std::size_t>(
+            std::mismatch(written.begin(), written.end(), content.begin()).first - written.begin());
+        EXPECT_EQ(written.find_first_not_of('\0', produced), std::string::npos) << c.what;
+        const CameOut cameOut = produced == 0 ? CameOut::Nothing
+            : produced == content.size()      ? CameOut::All
+                                              : CameOut::Part;
+        EXPECT_EQ(cameOut, c.cameOut) << c.what << ": " << produced << " bytes came out";
+
+        dat.ResetScan();
+        ASSERT_TRUE(dat.FindNext("BAD.BIN", true));
+        EXPECT_NE(dat.VerifyEntry(), "") << c.what;
+    }
+}
+
+TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
+{
+    const std::string content = textLikeBytes(70000, 5);
+    TDatFile &dat = open(ArchiveBuilder()
+                             .add(RecordSpec("ZERO.BIN", zlibWithZeroTrailer(content))
+                                      .withFlag(1)
+                                      .withRealSize(static_cast<std::uint32_t>(content.size())))
+                             .compressed("SOUND.BIN", content)
+                             .stored("PLAIN.TXT", "plain"));
+    dat.ExtractFiles(nullptr, out());
+    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_EQ(readFile(out("ZERO.BIN")), content);
+    dat.ResetScan();
+    while (dat.FindNext("", true))
+        EXPECT_EQ(dat.VerifyEntry(), "") << dat.EntryName;
+}
+
+TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
+{
+    const mode_t previous = ::umask(022);
+    TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").compressed("B.BIN", std::string(500, 'b')));
+    host.temp = scratch.at("viewing");
+    dat.ExtractFiles(nullptr, scratch.at("viewing"));
+    dat.ExtractFiles(nullptr, out());
+    ::umask(previous);
+    for (const char *name : {"A.TXT", "B.BIN"}) {
+        struct stat viewing {
+        };
+        struct stat normal {
+        };
+        ASSERT_EQ(::stat(scratch.at(std::string("viewing/") + name).c_str(), &viewing), 0);
+        ASSERT_EQ(::stat(out(name).c_str(), &normal), 0);
+        EXPECT_EQ(viewing.st_mode & 0077, 0u) << name;
+        EXPECT_EQ(normal.st_mode & 0777, 0644u) << name;
+    }
+}

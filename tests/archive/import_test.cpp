@@ -1,0 +1,258 @@
+// Import: how each disk file is stored, the names its record gets, what
+// happens to the records already there, the progress window, errors and
+// cancel.
+
+#include "archive/datfile.h"
+#include "archivebuilder.h"
+#include "recordinghost.h"
+#include "testfiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+class ImportTest : public ::testing::Test
+{
+protected:
+    TDatFile &open(const ArchiveBuilder &builder = {})
+    {
+        builder.writeTo(path);
+        archive = std::make_unique<TDatFile>(path, 1, host);
+        EXPECT_FALSE(archive->ErrorPending);
+        return *archive;
+    }
+
+    // Writes a disk file below the scratch folder and gives its path.
+    std::string diskFile(const std::string &relative, const std::string &content) const
+    {
+        writeFile(scratch.at(relative), content);
+        return scratch.at(relative);
+    }
+
+    std::vector<std::string> namesInArchive() const
+    {
+        std::vector<std::string> names;
+        for (const auto &record : parseArchive(readFile(path)).records)
+            names.push_back(record.name);
+        return names;
+    }
+
+    ScratchFolder scratch;
+    const std::string path = scratch.at("I.DAT");
+    RecordingHost host;
+    std::unique_ptr<TDatFile> archive;
+};
+
+} // namespace
+
+TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
+{
+    const std::string repeated(200000, 'r');
+    const std::string random = randomBytes(5000, 1);
+    TDatFile &dat = open();
+    dat.ImportFiles({diskFile("in/REPEATED.BIN", repeated), diskFile("in/RANDOM.BIN", random)}, "0", "");
+    EXPECT_TRUE(host.errors.empty());
+
+    const std::string bytes = readFile(path);
+    const ParsedArchive parsed = parseArchive(bytes);
+    ASSERT_EQ(parsed.records.size(), 2u);
+    const auto &packed = parsed.records[0];
+    EXPECT_EQ(packed.packedFlag, 1);
+    EXPECT_EQ(packed.realSize, repeated.size());
+    EXPECT_LT(packed.packedSize, repeated.size() / 50);
+    EXPECT_EQ(packed.offset, 0u);
+    EXPECT_EQ(contentOf(bytes, packed), repeated);
+    const auto &stored = parsed.records[1];
+    EXPECT_EQ(stored.packedFlag, 0);
+    EXPECT_EQ(stored.realSize, random.size());
+    EXPECT_EQ(stored.packedSize, random.size());
+    EXPECT_EQ(stored.offset, packed.packedSize);
+    EXPECT_EQ(contentOf(bytes, stored), random);
+
+    // The engine reads back what it wrote.
+    dat.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_EQ(readFile(scratch.at("out/REPEATED.BIN")), repeated);
+    EXPECT_EQ(readFile(scratch.at("out/RANDOM.BIN")), random);
+}
+
+TEST_F(ImportTest, RecordNamesComeFromTheArchiveFolderAndTheBaseFolder)
+{
+    const std::string deep = diskFile("x/MOD/ART/X.FRM", "x");
+    const std::string top = diskFile("x/MOD/TOP.TXT", "t");
+    const struct {
+        std::string baseFolder;
+        std::string archiveFolder;
+        std::vector<std::string> names;
+    } cases[] = {
+        {scratch.at("x/MOD"), "DATA\\", {"DATA\\ART\\X.FRM", "DATA\\TOP.TXT"}},
+        {"0", "DATA\\", {"DATA\\X.FRM", "DATA\\TOP.TXT"}},
+        {scratch.at("x/MOD"), "", {"ART\\X.FRM", "TOP.TXT"}},
+        {"0", "", {"X.FRM", "TOP.TXT"}},
+    };
+    for (const auto &c : cases) {
+        TDatFile &dat = open();
+        dat.ImportFiles({deep, top}, c.baseFolder, c.archiveFolder);
+        EXPECT_EQ(namesInArchive(), c.names) << c.baseFolder << " " << c.archiveFolder;
+        archive.reset();
+    }
+}
+
+TEST_F(ImportTest, SameNamesGiveSecondRecordsAndOldRecordsStayByteForByte)
+{
+    // Old records as another tool may have left them: odd flags, a duplicate.
+    const ArchiveBuilder old = ArchiveBuilder()
+                                   .stored("A.TXT", "old a")
+                                   .add(RecordSpec("ART\\X.FRM", zlibCompress("xxxxxxxx")).withFlag(2).withRealSize(8))
+                                   .stored("A.TXT", "old a again")
+                                   .add(RecordSpec("ODD.BIN", "12345678").withRealSize(10));
+    const std::string before = old.bytes();
+    const ParsedArchive oldParsed = parseArchive(before);
+    TDatFile &dat = open(old);
+    dat.ImportFiles({diskFile("one/A.TXT", "new a"), diskFile("two/A.TXT", "newer a")}, "0", "");
+    EXPECT_EQ(dat.FileCount, 6u);
+
+    const std::string after = readFile(path);
+    const ParsedArchive parsed = parseArchive(after);
+    EXPECT_EQ(after.substr(0, oldParsed.directoryStart), before.substr(0, oldParsed.directoryStart));
+    EXPECT_EQ(after.substr(oldParsed.directoryStart, 12), "new anewer a");
+    EXPECT_EQ(parsed.recordBytes.substr(0, oldParsed.recordBytes.size()), oldParsed.recordBytes);
+    ASSERT_EQ(parsed.records.size(), 6u);
+    EXPECT_EQ(parsed.records[4].name, "A.TXT");
+    EXPECT_EQ(parsed.records[4].offset, oldParsed.directoryStart);
+    EXPECT_EQ(parsed.records[5].name, "A.TXT");
+    EXPECT_EQ(parsed.records[5].offset, oldParsed.directoryStart + 5);
+
+    // Importing the same file again adds yet another record at the end.
+    dat.ImportFiles({scratch.at("one/A.TXT")}, "0", "");
+    const ParsedArchive again = parseArchive(readFile(path));
+    ASSERT_EQ(again.records.size(), 7u);
+    EXPECT_EQ(again.recordBytes.substr(0, parsed.recordBytes.size()), parsed.recordBytes);
+    EXPECT_EQ(again.records[6].name, "A.TXT");
+    EXPECT_EQ(contentOf(readFile(path), again.records[6]), "new a");
+}
+
+TEST_F(ImportTest, AnEmptyFileListWritesTheSameBytesBack)
+{
+    const ArchiveBuilder old = ArchiveBuilder().stored("A.TXT", "a").compressed("B.BIN", std::string(999, 'b'));
+    TDatFile &dat = open(old);
+    dat.ImportFiles({}, "0", "DATA\\");
+    EXPECT_EQ(readFile(path), old.bytes());
+    EXPECT_EQ(host.calls,
+        (std::vector<std::string>{
+            "begin", "caption Import file(s)", "range 0 1", "status Updating inforamtion ...", "end"}));
+}
+
+TEST_F(ImportTest, AFailingFileStopsTheImportAndShowsItsErrorOnce)
+{
+    const struct {
+        const char *what;
+        bool create;
+        const char *message;
+        std::int32_t code;
+    } cases[] = {
+        {"empty file", true, "File invalid or truncated.", 1},
+        {"missing file", false, "Cannot open file.", 0},
+    };
+    for (const auto &c : cases) {
+        TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+        host = RecordingHost();
+        const std::string failing = scratch.at("in/FAILING.TXT");
+        if (c.create)
+            diskFile("in/FAILING.TXT", "");
+        dat.ImportFiles({diskFile("in/BEFORE.TXT", "before"), failing, diskFile("in/AFTER.TXT", "after")}, "0", "");
+        EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"OLD.TXT", "BEFORE.TXT"})) << c.what;
+        EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(dat.ErrorCode, c.code) << c.what;
+        EXPECT_FALSE(dat.ErrorPending) << c.what;
+        EXPECT_EQ(dat.FileCount, 2u) << c.what;
+        EXPECT_EQ(host.ends, 1) << c.what;
+        archive.reset();
+        std::filesystem::remove_all(scratch.at("in"));
+    }
+}
+
+TEST_F(ImportTest, ProgressWindowCountsTheFilesDown)
+{
+    const std::string a = diskFile("in/A.BIN", randomBytes(300, 2));
+    const std::string b = diskFile("in/B.TXT", textLikeBytes(200000, 3));
+    const std::string c = diskFile("in/C.TXT", std::string(100, 'c'));
+    TDatFile &dat = open();
+    dat.ImportFiles({a, b, c}, "0", "");
+    EXPECT_EQ(host.callsWithoutPercents(),
+        (std::vector<std::string>{"begin", "caption Import file(s)", "range 3 1", "status " + a, "step",
+            "remaining 3 item(s) remaining", "pump", "status " + b, "step", "remaining 2 item(s) remaining", "pump",
+            "status " + c, "step", "remaining 1 item(s) remaining", "pump", "status Updating inforamtion ...", "end"}));
+    for (const std::string &compressed : {b, c}) {
+        const std::vector<int> percents = host.percentsFor(compressed);
+        ASSERT_FALSE(percents.empty()) << compressed;
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << compressed;
+        EXPECT_EQ(percents.back(), 100) << compressed;
+    }
+    EXPECT_GE(host.percentsFor(b).size(), 3u);
+}
+
+TEST_F(ImportTest, TheBarAdvancesFewerThan25Times)
+{
+    const struct {
+        std::uint32_t files;
+        std::uint32_t step;
+        int steps;
+    } cases[] = {{1, 1, 1}, {24, 1, 24}, {25, 2, 13}, {60, 3, 20}};
+    std::vector<std::string> files;
+    for (int i = 0; i < 60; ++i)
+        files.push_back(diskFile("in/F" + std::to_string(i) + ".TXT", "f"));
+    for (const auto &c : cases) {
+        TDatFile &dat = open();
+        host = RecordingHost();
+        dat.ImportFiles(std::vector<std::string>(files.begin(), files.begin() + c.files), "0", "");
+        EXPECT_EQ(host.rangeMax, c.files);
+        EXPECT_EQ(host.rangeStep, c.step) << c.files;
+        EXPECT_EQ(host.steps, c.steps) << c.files;
+        EXPECT_EQ(dat.FileCount, c.files);
+        archive.reset();
+    }
+}
+
+TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("F" + std::to_string(i) + ".TXT");
+        files.push_back(diskFile("in/" + names.back(), textLikeBytes(1000, static_cast<std::uint32_t>(i))));
+    }
+    for (int cancelAtFile = 0; cancelAtFile < 4; ++cancelAtFile) {
+        TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+        host = RecordingHost();
+        host.onProcessMessages = [&](int pump) {
+            if (pump == cancelAtFile + 1)
+                dat.CancelRequested = true;
+        };
+        dat.ImportFiles(files, "0", "");
+        const std::size_t kept = std::min<std::size_t>(cancelAtFile + 2, files.size());
+        std::vector<std::string> expected = {"OLD.TXT"};
+        expected.insert(expected.end(), names.begin(), names.begin() + static_cast<std::ptrdiff_t>(kept));
+        EXPECT_EQ(namesInArchive(), expected) << cancelAtFile;
+        EXPECT_TRUE(dat.CancelRequested);
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(host.statuses.back(), "Updating inforamtion ...");
+
+        // The directory on disk is whole: a fresh open reads every file back.
+        archive.reset();
+        RecordingHost reopenHost;
+        TDatFile reopened(path, 1, reopenHost);
+        ASSERT_FALSE(reopened.ErrorPending);
+        EXPECT_EQ(reopened.FileCount, kept + 1);
+        reopened.ExtractFiles(nullptr, scratch.at("out"));
+        EXPECT_FALSE(reopened.ErrorPending);
+        for (std::size_t i = 0; i < kept; ++i)
+            EXPECT_EQ(readFile(scratch.at("out/" + names[i])), textLikeBytes(1000, static_cast<std::uint32_t>(i)));
+        std::filesystem::remove_all(scratch.at("out"));
+    }
+}
