@@ -1,0 +1,69 @@
+#include "forms/extract.h"
+
+#include "forms/copyanimation.h"
+#include "platform/desktop/messageboxes.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+TExtractForm::TExtractForm(QWidget *owner, desktop::UserDialogs &dialogs, std::function<void()> raiseCancel)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      Animate1(new CopyAnimation(this)),
+      Label1(new QLabel(this)),
+      ProgressBar1(new QProgressBar(this)),
+      Label2(new QLabel(this)),
+      Button1(new QPushButton(QStringLiteral("&Cancel"), this)),
+      m_dialogs(dialogs),
+      m_raiseCancel(std::move(raiseCancel))
+{
+    setObjectName(QStringLiteral("ExtractForm"));
+    setFixedSize(344, 142);
+    setModal(false);
+    Animate1->setObjectName(QStringLiteral("Animate1"));
+    Animate1->setGeometry(37, 0, 272, 60);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(40, 64, 300, 16);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(41, 84, 265, 16);
+    ProgressBar1->setRange(0, 26);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(40, 112, 220, 16);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(264, 112, 75, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TExtractForm::Button1Click);
+}
+
+void TExtractForm::StepIt()
+{
+    const int next = ProgressBar1->value() + Step;
+    ProgressBar1->setValue(next > ProgressBar1->maximum() ? ProgressBar1->minimum() : next);
+}
+
+void TExtractForm::Button1Click()
+{
+    if (m_dialogs.message(nullptr, desktop::areYouSureBox()) == QMessageBox::Yes)
+        m_raiseCancel();
+}
+
+void TExtractForm::reject()
+{
+    Button1Click();
+}
+
+void TExtractForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+void TExtractForm::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,169 @@
+// The main window's construction: its views, status bar and wiring, and its
+// close.
+
+#include "forms/mainform.h"
+
+#include "forms/foldertreemodel.h"
+#include "forms/progresshost.h"
+#include "platform/desktop/tempfolder.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+// The grey of the views until the first archive is shown.
+const QColor clGray(0x80, 0x80, 0x80);
+
+void setBase(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TForm1::TForm1(desktop::UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_folderTree(new FolderTreeModel(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Crateview"));
+    TempFolder = desktop::privateTempFolder();
+    Host = std::make_unique<ProgressHost>(
+        *this, dialogs,
+        [this] {
+            if (Archive)
+                Archive->CancelRequested = true;
+        },
+        TempFolder);
+
+    createActions();
+    createToolBar();
+    createMainMenu();
+    createPopupMenus();
+    createViews();
+    createStatusBar();
+    connectHandlers();
+
+    move(191, 109);
+    resize(593, 407 + menuBar()->sizeHint().height());
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createViews()
+{
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+
+    TreeView1 = new QTreeView(Splitter1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setModel(m_folderTree);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView1->setUniformRowHeights(true);
+    TreeView1->setAnimated(false);
+    TreeView1->setMinimumWidth(1);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The tree scrolls sideways for deep folders instead of cutting their names.
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
+    setBase(TreeView1, clGray);
+
+    ListView1 = new TListView(Splitter1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setBackground(clGray);
+    ListView1->addAction(Selectall1);
+
+    Splitter1->addWidget(TreeView1);
+    Splitter1->addWidget(ListView1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({200, 393});
+    setCentralWidget(Splitter1);
+}
+
+void TForm1::createStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    constexpr int Widths[3] = {80, 202, 150};
+    for (int panel = 0; panel < 4; ++panel) {
+        auto *label = new QLabel(StatusBar1);
+        label->setObjectName(QStringLiteral("Panel%1").arg(panel));
+        label->setContentsMargins(3, 0, 3, 0);
+        if (panel < 3)
+            label->setFixedWidth(Widths[panel]);
+        StatusPanels[panel] = label;
+    }
+    StatusPanels[1]->setAlignment(Qt::AlignCenter);
+    StatusPanels[1]->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    // The last panel takes the rest of the bar, as a status bar's last part does.
+    for (int panel = 0; panel < 4; ++panel)
+        StatusBar1->addWidget(StatusPanels[panel], panel == 3 ? 1 : 0);
+}
+
+void TForm1::connectHandlers()
+{
+    for (QAction *item : {ToolButton1, New1})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton1Click);
+    for (QAction *item : {ToolButton3, Open1})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton3Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    for (QAction *item : {ToolButton10, Toolbar2, Toolbar3})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton10Click);
+    for (QAction *item : {ToolButton11, Smallicons1, Smallicons2})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton11Click);
+    for (QAction *item : {ToolButton12, Listview2, Listview3})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton12Click);
+    for (QAction *item : {ToolButton13, Detailview1, Detailview2})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton13Click);
+    for (QAction *item : {ToolButton6, Open2})
+        connect(item, &QAction::triggered, this, [this, item] { ListView1DblClick(item); });
+    connect(ListView1, &TListView::dblClick, this, [this] { ListView1DblClick(ListView1); });
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ListView1SelectItem);
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::TreeView1Change);
+    connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
+    for (QAction *item : {ExtrAll1, Extra1})
+        connect(item, &QAction::triggered, this, &TForm1::Extra1Click);
+    for (QAction *item : {Ext_to1, Extractto1})
+        connect(item, &QAction::triggered, this, &TForm1::Extractto1Click);
+    for (QAction *item : {Selectedfiles2, Selectedfiles1})
+        connect(item, &QAction::triggered, this, &TForm1::Selectedfiles1Click);
+    for (QAction *item : {Fromfolder2, Fromfolder1})
+        connect(item, &QAction::triggered, this, &TForm1::Fromfolder1Click);
+    for (QAction *item : {Folder1, NewFolder1})
+        connect(item, &QAction::triggered, this, &TForm1::Createnewfolder1Click);
+
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    connect(Extract1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::PopupMenu2Popup);
+    connect(ListView1, &TListView::contextMenuRequested, this, &TForm1::showPopupMenu1);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, &TForm1::showPopupMenu2);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A run in progress keeps the archive busy: the window stays until it ends.
+    if (m_engineRunning) {
+        event->ignore();
+        return;
+    }
+    Archive.reset();
+    event->accept();
+}

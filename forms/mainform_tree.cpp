@@ -1,0 +1,192 @@
+// The folder tree and the file list built from the archive's directory, the
+// status bar that describes them, and moving between folders.
+
+#include "forms/displaytext.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTreeView>
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+void TForm1::setPanel(int panel, const QString &text)
+{
+    StatusPanels[panel]->setText(text);
+}
+
+// No messages are handled until a pass ends, so the bar is drawn at once.
+void TForm1::repaintStatusBar()
+{
+    StatusBar1->repaint();
+}
+
+QModelIndex TForm1::selectedNode() const
+{
+    return TreeView1->selectionModel()->selectedIndexes().value(0);
+}
+
+void TForm1::selectNode(const QModelIndex &node)
+{
+    TreeView1->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+}
+
+void TForm1::BuildFolderTree()
+{
+    setPanel(0, QStringLiteral("Open ..."));
+    repaintStatusBar();
+    m_folderTree->beginBuild(Archive->FileName);
+    FolderTreeModel::Node *root = m_folderTree->root();
+
+    // Records of one folder mostly stand together: a record in the same folder
+    // as the one before it finds every part of its path already there.
+    std::string previousFolder;
+    Archive->ResetScan();
+    while (Archive->FindNext("", false)) {
+        const std::string &name = Archive->EntryName;
+        const auto lastSlash = name.rfind('\\');
+        if (lastSlash == std::string::npos)
+            continue;
+        const std::string_view folder(name.data(), lastSlash + 1);
+        if (folder == previousFolder)
+            continue;
+        FolderTreeModel::Node *parent = root;
+        std::size_t start = 0;
+        for (std::size_t slash = name.find('\\'); slash != std::string::npos && slash <= lastSlash;
+             slash = name.find('\\', slash + 1)) {
+            const std::string_view key(name.data(), slash + 1);
+            FolderTreeModel::Node *node = m_folderTree->find(key);
+            if (!node)
+                node = m_folderTree->addDuringBuild(parent, std::string_view(name.data() + start, slash - start), key);
+            parent = node;
+            start = slash + 1;
+        }
+        previousFolder.assign(folder);
+    }
+    m_folderTree->endBuild();
+
+    TreeView1->expandAll();
+    const QModelIndex rootIndex = m_folderTree->indexOf(root);
+    TreeView1->scrollTo(rootIndex, QAbstractItemView::PositionAtTop);
+    selectNode(rootIndex);
+    setPanel(0, QStringLiteral("Ready"));
+}
+
+void TForm1::FillFileList()
+{
+    if (!Archive)
+        return;
+    const std::string folder = CurrentFolderPath();
+    const std::uint32_t matches = Archive->CountMatches(folder);
+    FileListModel *items = ListView1->model();
+    items->beginFill(matches);
+    ShowListProgress(matches);
+    setPanel(0, QStringLiteral("Read ..."));
+    repaintStatusBar();
+
+    std::unordered_set<std::string> seenNames;
+    seenNames.reserve(matches);
+    std::uint32_t counter = 0;
+    const std::uint32_t step = matches / 15 + 1;
+    Archive->ResetScan();
+    while (Archive->FindNext(folder, true)) {
+        std::string name = Archive->ChildName(folder);
+        const bool isFolder = name.find('\\') != std::string::npos;
+        if (isFolder)
+            name.pop_back();
+        if (seenNames.insert(name).second) {
+            if (isFolder)
+                items->addFolder(std::move(name));
+            else
+                items->addFile(std::move(name), Archive->EntryPacked != 0, Archive->EntryRealSize,
+                    Archive->EntryPackedSize, Archive->EntryOffset);
+        }
+        if (++counter % step == 0)
+            ListProgress->setValue(ListProgress->value() + m_listProgressStep);
+    }
+    items->endFill();
+
+    setPanel(0, QStringLiteral("Ready"));
+    setPanel(1,
+        QStringLiteral("%1 folder(s) and %2 file(s)")
+            .arg(items->folderCount())
+            .arg(items->count() - items->folderCount()));
+    setPanel(3, displayText(folder));
+    HideListProgress();
+}
+
+void TForm1::ShowListProgress(std::uint32_t max)
+{
+    ListProgress = new QProgressBar(StatusBar1);
+    ListProgress->setObjectName(QStringLiteral("ListProgress"));
+    // Over the counts panel, which it hides while the list is read.
+    ListProgress->setGeometry(StatusPanels[1]->x() + 1, 3, 200, StatusBar1->height() - 4);
+    ListProgress->setTextVisible(false);
+    constexpr std::uint32_t Largest = std::numeric_limits<int>::max();
+    // A range of 0 to 0 would turn the bar into a busy indicator.
+    ListProgress->setRange(0, static_cast<int>(std::clamp(max, 1U, Largest)));
+    ListProgress->setValue(0);
+    m_listProgressStep = static_cast<int>(std::min(max / 15, Largest));
+    ListProgress->show();
+}
+
+void TForm1::HideListProgress()
+{
+    delete ListProgress;
+    ListProgress = nullptr;
+}
+
+std::string TForm1::CurrentFolderPath() const
+{
+    const FolderTreeModel::Node *node = m_folderTree->nodeOf(selectedNode());
+    return node ? node->path : std::string();
+}
+
+void TForm1::TreeView1Change()
+{
+    // A change that leaves no node selected keeps the list as it is.
+    if (selectedNode().isValid())
+        FillFileList();
+}
+
+void TForm1::ListView1SelectItem()
+{
+    setPanel(2, QStringLiteral("%1 item(s) selected").arg(ListView1->selectedRows().size()));
+}
+
+void TForm1::ListView1DblClick(QObject *sender)
+{
+    const std::vector<int> selected = ListView1->selectedRows();
+    const QModelIndex node = selectedNode();
+    // The Up button is the only toolbar button that comes here.
+    const bool fromUpButton = sender == ToolButton6;
+    if (!node.isValid())
+        return;
+    if (selected.empty() && !fromUpButton)
+        return;
+    const std::string caption = selected.empty() ? std::string() : ListView1->model()->item(selected.front()).name;
+    // A dot makes the item a file, whatever it is.
+    if (!fromUpButton && caption.find('.') != std::string::npos) {
+        // Only extracted into the private folder for now: the viewers that open the copy come next.
+        RunExtraction(false, true);
+        return;
+    }
+    std::string path = CurrentFolderPath();
+    QModelIndex target;
+    if (fromUpButton) {
+        if (path.empty())
+            return;
+        target = node.parent();
+    } else {
+        path += caption + '\\';
+        const FolderTreeModel::Node *folder = m_folderTree->find(path);
+        target = folder ? m_folderTree->indexOf(folder) : m_folderTree->indexOf(m_folderTree->root());
+    }
+    TreeView1->expandRecursively(node);
+    selectNode(target);
+    TreeView1->scrollTo(target, QAbstractItemView::PositionAtTop);
+}

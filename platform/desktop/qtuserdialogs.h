@@ -1,0 +1,19 @@
+#pragma once
+// The real answers to UserDialogs: Qt's file dialogs and message boxes.
+
+#include "platform/desktop/userdialogs.h"
+
+namespace desktop {
+
+class QtUserDialogs final : public UserDialogs
+{
+public:
+    QString openFileName(QWidget *parent, const QString &filter) override;
+    QStringList openFileNames(QWidget *parent, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &filter) override;
+    QString existingFolder(QWidget *parent, const QString &title) override;
+    QMessageBox::StandardButton message(QWidget *parent, const MessageRequest &request) override;
+    int exec(QDialog &dialog) override;
+};
+
+} // namespace desktop
