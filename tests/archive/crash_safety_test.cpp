@@ -1,0 +1,317 @@
+// An import never leaves the archive unreadable: a write that fails part-way,
+// a process killed at any moment, a recovery file found at the next open, and
+// files the format cannot describe.
+
+#include "archive/datfile.h"
+#include "archive/importjournal.h"
+#include "archivebuilder.h"
+#include "childprocess.h"
+#include "recordinghost.h"
+#include "testfiles.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+const char DiskFull[] = "Cannot write to output file. Disk full?";
+
+const ArchiveBuilder &oldArchive()
+{
+    static const ArchiveBuilder old = ArchiveBuilder()
+                                          .stored("OLD1.TXT", "old one")
+                                          .compressed("ART\\OLD2.FRM", textLikeBytes(2000, 1))
+                                          .stored("OLD1.TXT", "old one again");
+    return old;
+}
+
+// Imports `files` into the archive at `path` in this process and gives the
+// archive's bytes afterwards.
+std::string importHere(const std::string &path, const std::vector<std::string> &files, RecordingHost &host)
+{
+    {
+        TDatFile archive(path, 1, host);
+        EXPECT_FALSE(archive.ErrorPending);
+        archive.ImportFiles(files, "0", "NEW\\");
+        EXPECT_TRUE(host.errors.empty());
+    }
+    return readFile(path);
+}
+
+// Opens the archive as the next Crateview would (recovering it when needed)
+// and tells whether it holds the old files, all new files, or neither.
+std::string stateAfterReopen(const std::string &path, const std::string &old, const std::string &complete)
+{
+    {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        if (archive.ErrorPending)
+            return "refused with code " + std::to_string(archive.ErrorCode);
+    }
+    if (fileExists(importjournal::pathFor(path)))
+        return "recovery file left";
+    const std::string bytes = readFile(path);
+    return bytes == old ? "old" : bytes == complete ? "complete" : "mixed";
+}
+
+} // namespace
+
+TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
+{
+    const std::string old = oldArchive().bytes();
+    ScratchFolder scratch;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {scratch.at("in/ONE.BIN"), randomBytes(4000, 2)},
+        {scratch.at("in/TWO.BIN"), randomBytes(4000, 3)},
+        {scratch.at("in/BIG.BIN"), randomBytes(200000, 4)},
+        {scratch.at("in/FOUR.BIN"), randomBytes(100, 5)},
+    };
+    std::vector<std::string> paths;
+    for (const auto &[diskPath, content] : files) {
+        writeFile(diskPath, content);
+        paths.push_back(diskPath);
+    }
+    const struct {
+        const char *what;
+        rlim_t sizeLimit;
+        std::size_t filesKept;
+    } cases[] = {
+        {"the first body fails", old.size() + 1000, 0},
+        {"the third body fails", old.size() + 8000 + 16384, 2},
+    };
+    for (const auto &c : cases) {
+        const std::string path = scratch.at("LIMIT.DAT");
+        writeFile(path, old);
+        ChildProcess child([&](int fd) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.sizeLimit, c.sizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                report(fd, "setrlimit failed");
+                return;
+            }
+            RecordingHost host;
+            TDatFile archive(path, 1, host);
+            archive.ImportFiles(paths, "0", "");
+            for (const std::string &error : host.errors)
+                report(fd, error + "\n");
+        });
+        const auto outcome = child.wait();
+        EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << c.what;
+        EXPECT_EQ(outcome.report, std::string(DiskFull) + "\n") << c.what;
+
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        ASSERT_FALSE(archive.ErrorPending) << c.what;
+        EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
+        auto expected = archiveContents(old);
+        for (std::size_t i = 0; i < c.filesKept; ++i)
+            expected.emplace_back(std::filesystem::path(files[i].first).filename().string(), files[i].second);
+        const std::string bytes = readFile(path);
+        EXPECT_EQ(archiveContents(bytes), expected) << c.what;
+        if (c.filesKept == 0) {
+            EXPECT_EQ(bytes, old) << c.what;
+        }
+    }
+}
+
+// The child dies at every moment it hands to its host, one after another.
+TEST(CrashSafety, AnImportKilledAtAnyHostCallLeavesTheOldOrTheCompleteArchive)
+{
+    ScratchFolder scratch;
+    const std::vector<std::string> files = {scratch.at("in/A.TXT"), scratch.at("in/B.BIN"), scratch.at("in/C.TXT")};
+    writeFile(files[0], textLikeBytes(150000, 6));
+    writeFile(files[1], randomBytes(300, 7));
+    writeFile(files[2], "c");
+    const std::string old = oldArchive().bytes();
+    const std::string path = scratch.at("KILLED.DAT");
+    writeFile(path, old);
+    RecordingHost reference;
+    const std::string complete = importHere(path, files, reference);
+    ASSERT_NE(complete, old);
+
+    bool sawOld = false;
+    bool sawComplete = false;
+    for (std::size_t k = 0; k < reference.calls.size(); ++k) {
+        writeFile(path, old);
+        ChildProcess child([&](int) {
+            RecordingHost host;
+            host.onEveryCall = [k](std::size_t call) {
+                if (call == k)
+                    std::raise(SIGKILL);
+            };
+            TDatFile archive(path, 1, host);
+            archive.ImportFiles(files, "0", "NEW\\");
+        });
+        const auto outcome = child.wait();
+        EXPECT_EQ(outcome.signal, SIGKILL) << "at " << reference.calls[k];
+        const std::string state = stateAfterReopen(path, old, complete);
+        EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << reference.calls[k];
+        sawOld = sawOld || state == "old";
+        sawComplete = sawComplete || state == "complete";
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawComplete);
+}
+
+// The child is killed from outside at random instants while it compresses a
+// large file, whatever it is doing at that moment.
+TEST(CrashSafety, AnImportKilledWhileCompressingLeavesTheOldOrTheCompleteArchive)
+{
+    ScratchFolder scratch;
+    const std::string block = textLikeBytes(1 << 20, 8);
+    std::string large;
+    for (int i = 0; i < 30; ++i)
+        large += block;
+    const std::vector<std::string> files = {scratch.at("in/LARGE.BIN"), scratch.at("in/AFTER.TXT")};
+    writeFile(files[0], large);
+    writeFile(files[1], "after");
+    large.clear();
+    const std::string old = oldArchive().bytes();
+    const std::string path = scratch.at("KILLED.DAT");
+    writeFile(path, old);
+    RecordingHost reference;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string complete = importHere(path, files, reference);
+    const auto duration
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<long> delays(0, duration.count() + duration.count() / 5);
+    for (int round = 0; round < 6; ++round) {
+        const std::chrono::milliseconds delay(delays(random));
+        writeFile(path, old);
+        ChildProcess child([&](int fd) {
+            RecordingHost host;
+            host.onEveryCall = [fd](std::size_t call) {
+                if (call == 0)
+                    report(fd, "started");
+            };
+            TDatFile archive(path, 1, host);
+            archive.ImportFiles(files, "0", "NEW\\");
+        });
+        child.waitForReport();
+        std::this_thread::sleep_for(delay);
+        child.kill();
+        child.wait();
+        const std::string state = stateAfterReopen(path, old, complete);
+        EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << delay.count() << " ms";
+    }
+}
+
+TEST(CrashSafety, TheRecoveryFilePutsTheOldDirectoryBack)
+{
+    ScratchFolder scratch;
+    const std::string old = oldArchive().bytes();
+    const std::uint32_t cut = parseArchive(old).directoryStart;
+    const std::string path = scratch.at("RECOVER.DAT");
+    writeFile(path, old);
+    writeFile(scratch.at("in/NEW.TXT"), textLikeBytes(5000, 9));
+    RecordingHost importHost;
+    const std::string finished = importHere(path, {scratch.at("in/NEW.TXT")}, importHost);
+
+    const struct {
+        const char *what;
+        std::string archive;
+    } cases[] = {
+        {"not yet cut", old},
+        {"cut at the directory", old.substr(0, cut)},
+        {"cut, part of a body written", old.substr(0, cut) + randomBytes(3000, 10)},
+        {"new directory already written", finished},
+    };
+    for (const auto &c : cases) {
+        writeFile(path, c.archive);
+        ASSERT_TRUE(importjournal::save(
+            path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
+        RecordingHost host;
+        {
+            TDatFile archive(path, 1, host);
+            ASSERT_FALSE(archive.ErrorPending) << c.what;
+            EXPECT_EQ(archive.FileCount, 3u) << c.what;
+        }
+        EXPECT_EQ(readFile(path), old) << c.what;
+        EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
+    }
+}
+
+TEST(CrashSafety, OnlyACompleteRecoveryFileIsApplied)
+{
+    ScratchFolder scratch;
+    const std::string old = oldArchive().bytes();
+    const std::uint32_t cut = parseArchive(old).directoryStart;
+    const std::string path = scratch.at("RECOVER.DAT");
+    const std::string recovery = importjournal::pathFor(path);
+
+    // A recovery file still being written when the process died never cut anything.
+    writeFile(path, old);
+    writeFile(recovery + ".part", "CVR1 half written");
+    {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        EXPECT_FALSE(archive.ErrorPending);
+    }
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_FALSE(fileExists(recovery + ".part"));
+
+    // A damaged one is not applied: the archive stays as it is and is not opened.
+    const std::string cutArchive = old.substr(0, cut);
+    writeFile(path, cutArchive);
+    ASSERT_TRUE(
+        importjournal::save(path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
+    std::string damaged = readFile(recovery);
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x40);
+    writeFile(recovery, damaged);
+    RecordingHost host;
+    TDatFile archive(path, 1, host);
+    EXPECT_TRUE(archive.ErrorPending);
+    EXPECT_EQ(archive.ErrorCode, 7);
+    EXPECT_EQ(readFile(path), cutArchive);
+}
+
+TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
+{
+    ScratchFolder scratch;
+    const std::string old = oldArchive().bytes();
+    const std::string huge = scratch.at("in/HUGE.BIN");
+    const std::string folder251 = std::string(251, 'D') + "\\";
+    writeFile(scratch.at("in/ABC"), "abc");
+    writeFile(scratch.at("in/ABCD"), "abcd");
+    const struct {
+        const char *what;
+        std::uintmax_t hugeSize; // 0: no huge file
+        std::string file;
+        std::string archiveFolder;
+        bool accepted;
+    } cases[] = {
+        {"archive would pass 4 GiB", 0xFFFFFFFFu - 100, huge, "", false},
+        {"file larger than 4 GiB", 0x100000001u, huge, "", false},
+        {"name of 255 bytes", 0, scratch.at("in/ABC"), folder251, true},
+        {"name of 256 bytes", 0, scratch.at("in/ABCD"), folder251, false},
+    };
+    for (const auto &c : cases) {
+        if (c.hugeSize != 0) {
+            writeFile(huge, "");
+            std::filesystem::resize_file(huge, c.hugeSize); // sparse: takes no room on disk
+        }
+        const std::string path = scratch.at("LIMITS.DAT");
+        writeFile(path, old);
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        ASSERT_FALSE(archive.ErrorPending);
+        archive.ImportFiles({c.file}, "0", c.archiveFolder);
+        if (c.accepted) {
+            EXPECT_TRUE(host.errors.empty()) << c.what;
+            EXPECT_EQ(archive.FileCount, 4u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(host.errors, std::vector<std::string>{DiskFull}) << c.what;
+        EXPECT_EQ(archive.ErrorCode, 6) << c.what;
+        EXPECT_EQ(readFile(path), old) << c.what;
+    }
+}
