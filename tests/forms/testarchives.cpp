@@ -1,0 +1,134 @@
+#include "testarchives.h"
+
+#include "archive/datformat.h"
+#include "fakedialogs.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTreeView>
+#include <zlib.h>
+
+void writeArchive(const QString &path, const std::vector<TestRecord> &records)
+{
+    std::string data;
+    std::string directory;
+    for (const TestRecord &record : records) {
+        datformat::DatEntry entry;
+        entry.name = record.name;
+        entry.realSize = static_cast<std::uint32_t>(record.body.size());
+        entry.offset = static_cast<std::uint32_t>(data.size());
+        if (record.packed) {
+            uLongf packedSize = compressBound(static_cast<uLong>(record.body.size()));
+            std::string packed(packedSize, '\0');
+            compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef *>(record.body.data()), static_cast<uLong>(record.body.size()));
+            packed.resize(packedSize);
+            entry.packedFlag = 1;
+            entry.packedSize = static_cast<std::uint32_t>(packed.size());
+            data += packed;
+        } else {
+            entry.packedSize = entry.realSize;
+            data += record.body;
+        }
+        datformat::appendRecord(directory, entry);
+    }
+    unsigned char number[4];
+    std::string archive = data;
+    datformat::writeU32(number, static_cast<std::uint32_t>(records.size()));
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    archive += directory;
+    const auto treeSize = static_cast<std::uint32_t>(4 + directory.size());
+    datformat::writeU32(number, treeSize);
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    datformat::writeU32(number, static_cast<std::uint32_t>(archive.size() + 4));
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    writeFile(path, QByteArray(archive.data(), static_cast<qsizetype>(archive.size())));
+}
+
+std::vector<TestRecord> namedRecords(const std::vector<std::string> &names)
+{
+    std::vector<TestRecord> records;
+    for (const std::string &name : names)
+        records.push_back({name});
+    return records;
+}
+
+bool openInWindow(TForm1 &form, FakeDialogs &dialogs, const QString &path)
+{
+    dialogs.openFileAnswers.push_back(path);
+    form.OpenArchive(1);
+    return form.Archive != nullptr;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+QStringList listCaptions(const TForm1 &form)
+{
+    QStringList captions;
+    const FileListModel *items = form.ListView1->model();
+    for (int row = 0; row < items->count(); ++row)
+        captions << items->item(row).caption;
+    return captions;
+}
+
+QStringList treePaths(const TForm1 &form)
+{
+    QStringList paths;
+    const FolderTreeModel *tree = form.folderTree();
+    for (int index = 1;; ++index) {
+        const FolderTreeModel::Node *node = tree->nodeOf(tree->atAbsoluteIndex(index));
+        if (!node)
+            break;
+        QString path = node->caption;
+        for (const FolderTreeModel::Node *up = node->parent; up && up->parent; up = up->parent)
+            path = up->caption + QLatin1Char('/') + path;
+        paths << path;
+    }
+    return paths;
+}
+
+QStringList folderPaths(const TForm1 &form)
+{
+    QStringList paths;
+    for (const std::string &path : form.folderTree()->folderPaths())
+        paths << QString::fromStdString(path);
+    return paths;
+}
+
+void selectFolder(TForm1 &form, const std::string &path)
+{
+    const FolderTreeModel *tree = form.folderTree();
+    const FolderTreeModel::Node *node = path.empty() ? tree->root() : tree->find(path);
+    form.TreeView1->selectionModel()->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
+}
+
+void selectItems(TForm1 &form, const QStringList &captions)
+{
+    const FileListModel *items = form.ListView1->model();
+    QItemSelection chosen;
+    for (int row = 0; row < items->count(); ++row)
+        if (captions.contains(items->item(row).caption))
+            chosen.select(items->index(row, 0), items->index(row, FileListModel::ColumnCount - 1));
+    form.ListView1->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
+QString panel(const TForm1 &form, int index)
+{
+    return form.StatusPanels[index]->text();
+}

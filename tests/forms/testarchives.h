@@ -1,0 +1,41 @@
+#pragma once
+// Small archives written byte for byte, with records in exactly the order a
+// test needs, and the helpers to open them in a main window.
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+
+class FakeDialogs;
+class TForm1;
+
+struct TestRecord {
+    std::string name;
+    std::string body = "x";
+    // Stored as a zlib stream instead of as is.
+    bool packed = false;
+};
+
+// Writes the archive at `path`: the bodies, then the records in the given order.
+void writeArchive(const QString &path, const std::vector<TestRecord> &records);
+// Records named `names`, each with a one-byte body.
+std::vector<TestRecord> namedRecords(const std::vector<std::string> &names);
+
+// Opens `path` through the File > Open command; true when it opened.
+bool openInWindow(TForm1 &form, FakeDialogs &dialogs, const QString &path);
+
+QByteArray fileBytes(const QString &path);
+void writeFile(const QString &path, const QByteArray &content);
+
+// What the list shows: the captions, first to last.
+QStringList listCaptions(const TForm1 &form);
+// The tree as "caption/caption/..." paths below the root, in display order.
+QStringList treePaths(const TForm1 &form);
+// The folder paths parallel to the tree, archive style.
+QStringList folderPaths(const TForm1 &form);
+// Selects the tree node of the folder path (the root for "").
+void selectFolder(TForm1 &form, const std::string &path);
+// Selects the list items with these captions (and no others).
+void selectItems(TForm1 &form, const QStringList &captions);
+QString panel(const TForm1 &form, int index);
