@@ -68,15 +68,22 @@ prepare_add() {
 }
 prepare_list() { :; }
 
-# Prints the seconds one run of the function takes. Dirty pages of the previous
-# run are flushed first so that their write-back is not charged to this one.
+# Prints the wall-clock seconds of one run of the function and the CPU seconds
+# (user + system) of what it started. It runs in a fresh subshell ($(...)), so
+# the children's times that `times` reports are this run's alone; `times` writes
+# to a file because a pipe would run it in a process of its own, without them.
+# Dirty pages of the previous run are flushed first so that their write-back is
+# not charged to this one.
 time_run() {
     local start end
     sync
     start=$EPOCHREALTIME
     "$1" || fail "$1"
     end=$EPOCHREALTIME
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
+    times >"$work/times.txt"
+    awk -v s="$start" -v e="$end" '
+        function seconds(t) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
+        NR == 2 { printf "%.4f %.4f\n", e - s, seconds($1) + seconds($2) }' "$work/times.txt"
 }
 
 median() {
@@ -103,7 +110,7 @@ for op in extract add list; do
     done
 done
 
-declare -A times
+declare -A times cpu_times
 for ((round = 1; round <= rounds; round++)); do
     echo "Round $round of $rounds..."
     # Who goes first alternates too, so neither side always follows the other's writes.
@@ -111,30 +118,42 @@ for ((round = 1; round <= rounds; round++)); do
     for op in extract add list; do
         for side in $order; do
             "prepare_$op"
-            times[$side.$op]+="$(time_run "${side}_$op") "
+            read -r wall cpu <<<"$(time_run "${side}_$op")"
+            times[$side.$op]+="$wall "
+            cpu_times[$side.$op]+="$cpu "
         done
     done
 done
 
 "$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
-rm -rf "$dest" "$new_archive" "$new_zip"
+rm -rf "$dest" "$new_archive" "$new_zip" "$work/times.txt"
 
-size_of() { du -sb "$1" | cut -f1; }
 echo
 printf 'Tree: %s files, %s bytes; archive %s bytes; zip %s bytes; %s rounds, medians in seconds\n' \
-    "$(find "$tree" -type f | wc -l)" "$(size_of "$tree")" "$(size_of "$archive")" "$(size_of "$zipfile")" "$rounds"
-printf '%-8s %14s %14s %7s %8s %s\n' operation crateview-cli zip/unzip ratio target result
+    "$(find "$tree" -type f | wc -l)" "$(find "$tree" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')" \
+    "$(stat -c %s "$archive")" "$(stat -c %s "$zipfile")" "$rounds"
+median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+
+# The targets are on wall-clock time. CPU time is shown beside it because it
+# moves much less when other work shares the machine.
+printf '%-8s %13s %10s %6s %7s %6s   %13s %10s %6s\n' \
+    operation crateview-cli zip/unzip ratio target result "cpu: ours" theirs ratio
 for entry in extract:0.7 add:1.0 list:0.5; do
     op=${entry%%:*}
     target=${entry#*:}
-    ours=$(tr ' ' '\n' <<<"${times[ours.$op]}" | grep . | median)
-    theirs=$(tr ' ' '\n' <<<"${times[theirs.$op]}" | grep . | median)
-    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    ours=$(median_of "${times[ours.$op]}")
+    theirs=$(median_of "${times[theirs.$op]}")
+    ratio=$(ratio_of "$ours" "$theirs")
     result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "PASS" : "MISS" }')
-    printf '%-8s %14.3f %14.3f %7s %8s %s\n' "$op" "$ours" "$theirs" "$ratio" "<= $target" "$result"
+    ours_cpu=$(median_of "${cpu_times[ours.$op]}")
+    theirs_cpu=$(median_of "${cpu_times[theirs.$op]}")
+    printf '%-8s %13.3f %10.3f %6s %7s %6s   %13.3f %10.3f %6s\n' "$op" "$ours" "$theirs" "$ratio" "<= $target" \
+        "$result" "$ours_cpu" "$theirs_cpu" "$(ratio_of "$ours_cpu" "$theirs_cpu")"
 done
+echo "Wall-clock seconds of every run:"
 for op in extract add list; do
-    printf '  runs of %-7s ours: %s| theirs: %s\n' "$op" "${times[ours.$op]}" "${times[theirs.$op]}"
+    printf '  %-7s ours: %s| theirs: %s\n' "$op" "${times[ours.$op]}" "${times[theirs.$op]}"
 done
 echo "Extracted tree matched the source tree."
 exit 0
