@@ -58,6 +58,14 @@ void TDatFile::fail(DatError code)
 
 bool TDatFile::LoadDirectory()
 {
+    // Until a directory has been read whole the object holds none: a reload
+    // that fails (an import that could neither finish nor be rolled back) must
+    // not leave a record count that outruns the image for the next scan.
+    DirectoryImage.clear();
+    UsedRecordBytes = 0;
+    FileCount = 0;
+    ResetScan();
+
     const auto fileSize = ArchiveHandle.size();
     unsigned char trailer[datformat::TrailerSize];
     if (!fileSize || *fileSize < datformat::TrailerSize

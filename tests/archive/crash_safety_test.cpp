@@ -121,6 +121,40 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
     }
 }
 
+// The worst case: the new directory does not fit and the recovery file is gone
+// (removed by someone else), so the archive cannot be put back. The object
+// must still be safe to scan, and the failure shown.
+TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
+{
+    ScratchFolder scratch;
+    const std::string old = oldArchive().bytes();
+    const std::uint32_t cut = parseArchive(old).directoryStart;
+    const std::string path = scratch.at("LOST.DAT");
+    writeFile(path, old);
+    writeFile(scratch.at("in/ONE.BIN"), randomBytes(4000, 11));
+    ChildProcess child([&](int fd) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t room = cut + 4000 + 20; // the body fits, the directory does not
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            report(fd, "setrlimit failed");
+            return;
+        }
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        host.onProcessMessages = [&](int) { std::filesystem::remove(importjournal::pathFor(path)); };
+        archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
+        archive.ResetScan();
+        int found = 0;
+        while (archive.FindNext("", true))
+            ++found;
+        report(fd, std::to_string(host.errors.size()) + " error(s), " + std::to_string(found) + " record(s)");
+    });
+    const auto outcome = child.wait();
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.report, "1 error(s), 0 record(s)");
+}
+
 // The child dies at every moment it hands to its host, one after another.
 TEST(CrashSafety, AnImportKilledAtAnyHostCallLeavesTheOldOrTheCompleteArchive)
 {
