@@ -110,7 +110,7 @@ for op in extract add list; do
     done
 done
 
-declare -A times cpu_times
+declare -A wall_times cpu_times
 for ((round = 1; round <= rounds; round++)); do
     echo "Round $round of $rounds..."
     # Who goes first alternates too, so neither side always follows the other's writes.
@@ -119,7 +119,7 @@ for ((round = 1; round <= rounds; round++)); do
         for side in $order; do
             "prepare_$op"
             read -r wall cpu <<<"$(time_run "${side}_$op")"
-            times[$side.$op]+="$wall "
+            wall_times[$side.$op]+="$wall "
             cpu_times[$side.$op]+="$cpu "
         done
     done
@@ -142,8 +142,8 @@ printf '%-8s %13s %10s %6s %7s %6s   %13s %10s %6s\n' \
 for entry in extract:0.7 add:1.0 list:0.5; do
     op=${entry%%:*}
     target=${entry#*:}
-    ours=$(median_of "${times[ours.$op]}")
-    theirs=$(median_of "${times[theirs.$op]}")
+    ours=$(median_of "${wall_times[ours.$op]}")
+    theirs=$(median_of "${wall_times[theirs.$op]}")
     ratio=$(ratio_of "$ours" "$theirs")
     result=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "PASS" : "MISS" }')
     ours_cpu=$(median_of "${cpu_times[ours.$op]}")
@@ -153,7 +153,7 @@ for entry in extract:0.7 add:1.0 list:0.5; do
 done
 echo "Wall-clock seconds of every run:"
 for op in extract add list; do
-    printf '  %-7s ours: %s| theirs: %s\n' "$op" "${times[ours.$op]}" "${times[theirs.$op]}"
+    printf '  %-7s ours: %s| theirs: %s\n' "$op" "${wall_times[ours.$op]}" "${wall_times[theirs.$op]}"
 done
 echo "Extracted tree matched the source tree."
 exit 0
