@@ -78,13 +78,17 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
         writeFile(diskPath, content);
         paths.push_back(diskPath);
     }
+    const std::uint32_t cut = parseArchive(old).directoryStart;
     const struct {
         const char *what;
         rlim_t sizeLimit;
+        std::size_t filesOffered;
         std::size_t filesKept;
     } cases[] = {
-        {"the first body fails", old.size() + 1000, 0},
-        {"the third body fails", old.size() + 8000 + 16384, 2},
+        {"the first body fails", old.size() + 1000, 4, 0},
+        {"the third body fails", old.size() + 8000 + 16384, 4, 2},
+        // Rolled back from the recovery file: the old directory still fits.
+        {"the new directory does not fit", cut + 4000 + 20, 1, 0},
     };
     for (const auto &c : cases) {
         const std::string path = scratch.at("LIMIT.DAT");
@@ -98,7 +102,7 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
             }
             RecordingHost host;
             TDatFile archive(path, 1, host);
-            archive.ImportFiles(paths, "0", "");
+            archive.ImportFiles(std::vector<std::string>(paths.begin(), paths.begin() + c.filesOffered), "0", "");
             for (const std::string &error : host.errors)
                 report(fd, error + "\n");
         });
@@ -142,7 +146,9 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
         }
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        host.onProcessMessages = [&](int) { std::filesystem::remove(importjournal::pathFor(path)); };
+        host.onProcessMessages = [&](int) {
+            std::filesystem::remove(importjournal::pathFor(path));
+        };
         archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
         archive.ResetScan();
         int found = 0;
