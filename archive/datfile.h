@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class ImportWorkspace;
+
 class TDatFile
 {
 public:
@@ -69,7 +71,8 @@ public:
 
 private:
     void fail(DatError code);
-    bool importFile(platform::File &treeFile, const std::string &archiveFolder, const std::string &sourcePath);
+    bool importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
+        const std::string &sourcePath);
     bool writeDirectory(platform::File &treeFile);
     struct BodyLocation currentBody() const;
     void ensureFolder(const std::string &folder);

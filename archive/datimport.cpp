@@ -6,6 +6,7 @@
 #include "archive/datfile.h"
 #include "archive/datformat.h"
 #include "archive/importjournal.h"
+#include "archive/importworkspace.h"
 
 #include <functional>
 #include <limits>
@@ -20,12 +21,12 @@ enum class Deflated { Smaller, NotSmaller, ReadFailed, SetupFailed };
 
 // Deflates the whole file into `output` (room for `size` bytes); gives up as
 // soon as the output would not be smaller than the file.
-Deflated deflateFile(const platform::File &source, std::uint32_t size, unsigned char *output, unsigned char *chunk,
-    std::uint32_t &packedSize, const std::function<void(std::uint32_t)> &onPercent)
+Deflated deflateFile(z_stream *deflater, const platform::File &source, std::uint32_t size, unsigned char *output,
+    unsigned char *chunk, std::uint32_t &packedSize, const std::function<void(std::uint32_t)> &onPercent)
 {
-    z_stream stream{};
-    if (deflateInit(&stream, 1) != Z_OK)
+    if (!deflater)
         return Deflated::SetupFailed;
+    z_stream &stream = *deflater;
     stream.next_out = output;
     stream.avail_out = size;
     std::uint64_t taken = 0;
@@ -33,10 +34,8 @@ Deflated deflateFile(const platform::File &source, std::uint32_t size, unsigned 
     do {
         if (stream.avail_in == 0 && taken < size) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(datformat::ChunkSize, size - taken));
-            if (!source.readAt(chunk, want, taken)) {
-                deflateEnd(&stream);
+            if (!source.readAt(chunk, want, taken))
                 return Deflated::ReadFailed;
-            }
             stream.next_in = chunk;
             stream.avail_in = static_cast<uInt>(want);
             taken += want;
@@ -45,15 +44,12 @@ Deflated deflateFile(const platform::File &source, std::uint32_t size, unsigned 
         if (result == Z_OK && taken == size && stream.avail_in == 0)
             result = deflate(&stream, Z_FINISH);
         // Out of room before the end: the compressed form is no smaller than the file.
-        if (stream.avail_out == 0 && result != Z_STREAM_END) {
-            deflateEnd(&stream);
+        if (stream.avail_out == 0 && result != Z_STREAM_END)
             return Deflated::NotSmaller;
-        }
         if (onPercent)
             onPercent(static_cast<std::uint32_t>(taken * 100 / size));
     } while (result == Z_OK);
     packedSize = static_cast<std::uint32_t>(stream.total_out);
-    deflateEnd(&stream);
     if (result != Z_STREAM_END || packedSize >= size)
         return Deflated::NotSmaller;
     return Deflated::Smaller;
@@ -102,6 +98,7 @@ void TDatFile::ImportFiles(
         = static_cast<std::uint32_t>(directoryStart + datformat::CountSize + UsedRecordBytes + datformat::TrailerSize);
     TreeSize = static_cast<std::uint32_t>(datformat::CountSize + UsedRecordBytes);
 
+    ImportWorkspace workspace;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string &sourcePath = files[i];
         m_host.setStatus(sourcePath);
@@ -110,7 +107,7 @@ void TDatFile::ImportFiles(
             EntryName = archivepath::fromDisk(sourcePath.substr(std::min(sourcePath.size(), baseFolder.size() + 1)));
             relativeFolder = EntryFolder();
         }
-        if (!importFile(treeFile, archiveFolder + relativeFolder, sourcePath) || CancelRequested)
+        if (!importFile(treeFile, workspace, archiveFolder + relativeFolder, sourcePath) || CancelRequested)
             break;
         if (i % step == 0)
             m_host.stepProgress();
@@ -157,7 +154,8 @@ bool TDatFile::writeDirectory(platform::File &treeFile)
     return ArchiveHandle.writeAt(directory.data(), directory.size(), EntryOffset) && ArchiveHandle.sync();
 }
 
-bool TDatFile::importFile(platform::File &treeFile, const std::string &archiveFolder, const std::string &sourcePath)
+bool TDatFile::importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
+    const std::string &sourcePath)
 {
     const platform::File source = platform::openForReading(sourcePath);
     if (!source.isOpen()) {
@@ -183,15 +181,16 @@ bool TDatFile::importFile(platform::File &treeFile, const std::string &archiveFo
     }
     EntryRealSize = static_cast<std::uint32_t>(*size);
 
-    std::unique_ptr<unsigned char[]> workBuffer(new (std::nothrow) unsigned char[EntryRealSize]);
+    unsigned char *const workBuffer = workspace.workBuffer(EntryRealSize);
     if (!workBuffer) {
         fail(ErrNoMemory);
         return false;
     }
     std::uint32_t packedSize = 0;
-    const Deflated deflated = deflateFile(source, EntryRealSize, workBuffer.get(), IoBuffer.get(), packedSize,
-        [this, &sourcePath](
-            std::uint32_t percent) { m_host.setStatus(sourcePath + " [" + std::to_string(percent) + "%]"); });
+    const Deflated deflated = deflateFile(workspace.freshStream(), source, EntryRealSize, workBuffer, IoBuffer.get(),
+        packedSize, [this, &sourcePath](std::uint32_t percent) {
+            m_host.setStatus(sourcePath + " [" + std::to_string(percent) + "%]");
+        });
     switch (deflated) {
     case Deflated::SetupFailed:
     case Deflated::ReadFailed:
@@ -203,7 +202,7 @@ bool TDatFile::importFile(platform::File &treeFile, const std::string &archiveFo
         break;
     case Deflated::NotSmaller:
         // Stored as is: read the file again from its start.
-        if (!source.readAt(workBuffer.get(), EntryRealSize, 0)) {
+        if (!source.readAt(workBuffer, EntryRealSize, 0)) {
             fail(ErrFatal);
             return false;
         }
@@ -212,7 +211,7 @@ bool TDatFile::importFile(platform::File &treeFile, const std::string &archiveFo
         break;
     }
 
-    if (!ArchiveHandle.writeAt(workBuffer.get(), EntryPackedSize, EntryOffset)) {
+    if (!ArchiveHandle.writeAt(workBuffer, EntryPackedSize, EntryOffset)) {
         fail(ErrCannotWriteOutput);
         return false;
     }
