@@ -1,0 +1,264 @@
+// The extract and import commands: what they select, where the files go,
+// what is refreshed afterwards, and that an error is shown exactly once.
+
+#include "fakedialogs.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+#include "testarchives.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+// Every file below `folder`, as sorted relative paths.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        found << QDir(folder).relativeFilePath(walk.next());
+    found.sort();
+    return found;
+}
+
+QStringList archiveNames(const TDatFile &archive)
+{
+    TDatFile &scan = const_cast<TDatFile &>(archive);
+    QStringList names;
+    scan.ResetScan();
+    while (scan.FindNext("", false))
+        names << QString::fromStdString(scan.EntryName);
+    return names;
+}
+
+} // namespace
+
+class ArchiveCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+    int m_case = 0;
+
+    QString path(const QString &name) const { return m_dir.filePath(QString::number(m_case) + name); }
+
+    QString makeFolder(const QString &name)
+    {
+        QDir().mkpath(path(name));
+        return path(name);
+    }
+
+    void openArchive(const std::vector<TestRecord> &records)
+    {
+        writeArchive(path("a.dat"), records);
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("a.dat")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+    }
+
+    void init()
+    {
+        ++m_case;
+        m_dialogs = std::make_unique<FakeDialogs>();
+        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_dialogs.reset();
+    }
+
+    void extractsTheSelectionBelowTheShownFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("a first-level folder: two files and a sub-folder")
+            << "art" << QStringList{"sub", "a.frm", "c.frm"}
+            << QStringList{"art/a.frm", "art/c.frm", "art/sub/x.frm", "art/sub/y.frm"};
+        // A folder item is a prefix: "art" takes artwork's files too.
+        QTest::newRow("the root: bare captions") << "" << QStringList{"top.txt", "art"}
+                                                 << QStringList{"art/a.frm", "art/b.frm", "art/c.frm", "art/sub/x.frm",
+                                                        "art/sub/y.frm", "artwork/z.frm", "top.txt"};
+    }
+
+    void extractsTheSelectionBelowTheShownFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, written);
+        openArchive(namedRecords({"art\\sub\\x.frm", "art\\a.frm", "art\\b.frm", "art\\c.frm", "art\\sub\\y.frm",
+            "artwork\\z.frm", "top.txt"}));
+        selectFolder(*m_form, folder.isEmpty() ? std::string() : folder.toStdString() + "\\");
+        selectItems(*m_form, selected);
+        const QStringList captionsBefore = listCaptions(*m_form);
+
+        const QString destination = makeFolder("out");
+        m_dialogs->folderAnswers.push_back(destination);
+        m_form->Extractto1->trigger();
+
+        QCOMPARE(m_dialogs->folderTitles, QStringList{"Choose a Folder in which to extract the file(s)."});
+        QCOMPARE(filesBelow(destination), written);
+        QCOMPARE(m_dialogs->errors(), QStringList());
+        // Extraction changes nothing in the archive: the views stay as they were.
+        QCOMPARE(listCaptions(*m_form), captionsBefore);
+        QCOMPARE(m_form->ListView1->selectedRows().size(), std::size_t(selected.size()));
+    }
+
+    void extractAllTakesEveryFileWhateverIsSelected()
+    {
+        openArchive({{"art\\a.frm", std::string(2000, 'a'), true}, {"b.txt", "bee"}});
+        selectItems(*m_form, {"b.txt"});
+        const QString destination = makeFolder("all");
+        m_dialogs->folderAnswers.push_back(destination);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ShiftModifier); // Shift+E
+        QCOMPARE(filesBelow(destination), QStringList({"art/a.frm", "b.txt"}));
+        QCOMPARE(fileBytes(destination + "/art/a.frm"), QByteArray(2000, 'a'));
+    }
+
+    void cancelledOrEmptyCommandsDoNothing()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        const QByteArray before = fileBytes(path("a.dat"));
+        m_form->Extra1->trigger(); // folder picker cancelled
+        selectItems(*m_form, {});
+        m_dialogs->folderAnswers.push_back(makeFolder("unused"));
+        m_form->Extractto1->trigger(); // nothing selected: the folder is asked, nothing written
+        m_form->Selectedfiles1->trigger(); // open dialog cancelled
+        m_form->Fromfolder1->trigger(); // folder picker cancelled
+        QCOMPARE(filesBelow(path("unused")), QStringList());
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
+        QCOMPARE(fileBytes(path("a.dat")), before);
+        QCOMPARE(listCaptions(*m_form), QStringList{"a.txt"});
+
+        // Without an archive no command asks anything.
+        m_dialogs->openFileAnswers.push_back(path("missing.dat"));
+        m_form->OpenArchive(1);
+        const int asked = m_dialogs->questionsAsked();
+        for (QAction *command : {m_form->Extra1, m_form->Extractto1, m_form->Selectedfiles1, m_form->Fromfolder1})
+            command->trigger();
+        QCOMPARE(m_dialogs->questionsAsked(), asked);
+    }
+
+    void anExtractionErrorIsShownOnce()
+    {
+        openArchive(namedRecords({"art\\a.frm", "art\\b.frm", "c.txt"}));
+        // A file stands where the folder art would have to be made.
+        const QString destination = makeFolder("blocked");
+        writeFile(destination + "/art", "in the way");
+        m_dialogs->folderAnswers.push_back(destination);
+        m_form->ExtrAll1->trigger();
+        QCOMPARE(m_dialogs->errors(), QStringList{"Cannot create output file."});
+        QVERIFY(!m_form->Archive->ErrorPending);
+    }
+
+    void importsPickedFilesIntoTheSelectedFolder()
+    {
+        openArchive(namedRecords({"art\\x.frm"}));
+        selectFolder(*m_form, "");
+        m_dialogs->dialogScripts.push_back(typeAndOk("empty"));
+        m_form->Createnewfolder1Click();
+        selectFolder(*m_form, "");
+        QStringList picked;
+        for (const char *name : {"one.txt", "two", "three.dat"}) {
+            writeFile(path(name), QByteArray(name));
+            picked << path(name);
+        }
+        m_dialogs->openFilesAnswers.push_back(picked);
+        m_form->Selectedfiles2->trigger();
+
+        QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Any files (*)"));
+        const QString n = QString::number(m_case);
+        QCOMPARE(
+            archiveNames(*m_form->Archive), QStringList({"art\\x.frm", n + "one.txt", n + "two", n + "three.dat"}));
+        QCOMPARE(listCaptions(*m_form), QStringList({"art", n + "one.txt", n + "two", n + "three.dat"}));
+        // The tree is not rebuilt: the folder made only in the tree is still there.
+        QCOMPARE(treePaths(*m_form), QStringList({"art", "empty"}));
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void importsAFolderAndRebuildsTheTree()
+    {
+        openArchive(namedRecords({"art\\x.frm", "data\\y.txt"}));
+        selectFolder(*m_form, "art\\");
+        m_dialogs->dialogScripts.push_back(typeAndOk("empty"));
+        m_form->Createnewfolder1Click();
+        QCOMPARE(treePaths(*m_form), QStringList({"art", "art/empty", "data"}));
+
+        const QString source = makeFolder("chosen");
+        writeFile(source + "/a.txt", "a");
+        QDir().mkpath(source + "/sub/deeper-empty");
+        writeFile(source + "/sub/b.txt", "b");
+        selectFolder(*m_form, "art\\");
+        m_dialogs->folderAnswers.push_back(source);
+        m_form->Fromfolder2->trigger();
+
+        QCOMPARE(m_dialogs->folderTitles, QStringList{"Select import directory:"});
+        QStringList names = archiveNames(*m_form->Archive);
+        QCOMPARE(names.mid(0, 2), QStringList({"art\\x.frm", "data\\y.txt"}));
+        names = names.mid(2);
+        names.sort();
+        QCOMPARE(names, QStringList({"art\\a.txt", "art\\sub\\b.txt"}));
+        // Rebuilt from the archive: the empty folder is gone, the new one is under art, the root is shown.
+        QCOMPARE(treePaths(*m_form), QStringList({"art", "art/sub", "data"}));
+        QCOMPARE(m_form->CurrentFolderPath(), std::string());
+        QCOMPARE(listCaptions(*m_form), QStringList({"art", "data"}));
+    }
+
+    void anEmptyFolderStillRunsTheImport()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        m_dialogs->dialogScripts.push_back(typeAndOk("made"));
+        m_form->Createnewfolder1Click();
+        m_dialogs->folderAnswers.push_back(makeFolder("nothing"));
+        m_form->Fromfolder1->trigger();
+        QCOMPARE(m_form->Archive->FileCount, 1u);
+        QCOMPARE(treePaths(*m_form), QStringList());
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
+    }
+
+    void aLinkBackToAnAncestorEndsTheWalk()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        const QString source = makeFolder("looped");
+        writeFile(source + "/f.txt", "f");
+        QDir().mkpath(source + "/inner");
+        QVERIFY(QFile::link(source, source + "/inner/back"));
+        std::vector<std::string> files;
+        m_form->CollectFiles(source.toStdString(), files);
+        QCOMPARE(files, std::vector<std::string>{source.toStdString() + "/f.txt"});
+    }
+
+    void anImportErrorIsShownOnce()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        writeFile(path("real.txt"), "real");
+        m_dialogs->openFilesAnswers.push_back({path("real.txt"), path("gone.txt")});
+        m_form->Selectedfiles1->trigger();
+        QCOMPARE(m_dialogs->errors(), QStringList{"Cannot open file."});
+        // What was imported before the failure is kept and shown.
+        QCOMPARE(listCaptions(*m_form), QStringList({"a.txt", QString::number(m_case) + "real.txt"}));
+    }
+};
+
+QTEST_MAIN(ArchiveCommandsTest)
+#include "tst_archivecommands.moc"
