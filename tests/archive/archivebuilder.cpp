@@ -57,6 +57,12 @@ ArchiveBuilder &ArchiveBuilder::archiveSize(std::uint32_t value)
     return *this;
 }
 
+ArchiveBuilder &ArchiveBuilder::directoryTail(std::string bytes)
+{
+    m_directoryTail = std::move(bytes);
+    return *this;
+}
+
 std::string ArchiveBuilder::bytes() const
 {
     std::string data;
@@ -71,6 +77,7 @@ std::string ArchiveBuilder::bytes() const
         appendU32(records, record.packedSize.value_or(size32(record.body)));
         appendU32(records, record.offset.value_or(landedAt));
     }
+    records += m_directoryTail;
     std::string archive = data;
     appendU32(archive, m_fileCount.value_or(static_cast<std::uint32_t>(m_records.size())));
     archive += records;

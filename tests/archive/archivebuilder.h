@@ -52,6 +52,8 @@ public:
     ArchiveBuilder &fileCount(std::uint32_t value);
     ArchiveBuilder &treeSize(std::uint32_t value);
     ArchiveBuilder &archiveSize(std::uint32_t value);
+    // Bytes inside the directory after the last record, counted in TreeSize.
+    ArchiveBuilder &directoryTail(std::string bytes);
 
     std::string bytes() const;
     void writeTo(const std::string &path) const;
@@ -61,6 +63,7 @@ private:
     std::optional<std::uint32_t> m_fileCount;
     std::optional<std::uint32_t> m_treeSize;
     std::optional<std::uint32_t> m_archiveSize;
+    std::string m_directoryTail;
 };
 
 void appendU32(std::string &out, std::uint32_t value);

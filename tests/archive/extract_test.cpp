@@ -3,13 +3,17 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "childprocess.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -329,4 +333,64 @@ TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
         EXPECT_EQ(viewing.st_mode & 0077, 0u) << name;
         EXPECT_EQ(normal.st_mode & 0777, 0644u) << name;
     }
+}
+
+TEST_F(ExtractTest, OutputThatCannotBeCreatedStopsTheRun)
+{
+    const struct {
+        const char *what;
+        const char *inTheWay; // a disk path below the destination made a folder or a file
+        bool inTheWayIsFolder;
+    } cases[] = {
+        {"a folder where the file goes", "B.TXT", true},
+        {"a file where a folder goes", "ART", false},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder caseScratch;
+        ArchiveBuilder()
+            .stored("A.TXT", "a")
+            .stored("B.TXT", "b")
+            .stored("ART\\X.FRM", "x")
+            .stored("C.TXT", "c")
+            .writeTo(caseScratch.at("O.DAT"));
+        const std::string dest = caseScratch.at("out");
+        if (c.inTheWayIsFolder)
+            std::filesystem::create_directories(dest + "/" + c.inTheWay);
+        else
+            writeFile(dest + "/" + c.inTheWay, "in the way");
+        RecordingHost caseHost;
+        TDatFile dat(caseScratch.at("O.DAT"), 1, caseHost);
+        ASSERT_FALSE(dat.ErrorPending);
+        dat.ExtractFiles(nullptr, dest);
+        EXPECT_TRUE(dat.ErrorPending) << c.what;
+        EXPECT_EQ(dat.ErrorCode, 5) << c.what;
+        EXPECT_FALSE(fileExists(dest + "/C.TXT")) << c.what;
+        EXPECT_EQ(readFile(dest + "/A.TXT"), "a") << c.what;
+        dat.ShowError();
+        EXPECT_EQ(caseHost.errors, std::vector<std::string>{"Cannot create output file."}) << c.what;
+    }
+}
+
+TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesThePartWritten)
+{
+    const std::string content = textLikeBytes(100000, 6);
+    open(ArchiveBuilder().compressed("BIG.BIN", content).stored("AFTER.TXT", "after"));
+    archive.reset(); // the child opens the archive itself
+    ChildProcess child([&](int fd) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{40000, 40000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            report(fd, "setrlimit failed");
+            return;
+        }
+        RecordingHost childHost;
+        TDatFile dat(scratch.at("X.DAT"), 1, childHost);
+        dat.ExtractFiles(nullptr, out());
+        dat.ShowError();
+        for (const std::string &error : childHost.errors)
+            report(fd, error);
+    });
+    EXPECT_EQ(child.wait().report, "Cannot write to output file. Disk full?");
+    EXPECT_EQ(readFile(out("BIG.BIN")), content.substr(0, 40000));
+    EXPECT_FALSE(fileExists(out("AFTER.TXT")));
 }

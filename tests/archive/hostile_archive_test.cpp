@@ -75,8 +75,8 @@ TEST(HostileArchive, NamesOfOneAnd255BytesAreRead)
 }
 
 // Each bad record stands between two good ones: the one before is written,
-// the bad one is refused with "Fatal error." and nothing is written for it,
-// and the run stops there.
+// the bad one is refused with "Fatal error." and nothing is written for it
+// (an existing file of its name stays untouched), and the run stops there.
 TEST(HostileArchive, BodiesThatCannotBeTrueAreRefusedWhenExtracted)
 {
     const struct {
@@ -104,10 +104,13 @@ TEST(HostileArchive, BodiesThatCannotBeTrueAreRefusedWhenExtracted)
         TDatFile archive(scratch.at("H.DAT"), 1, host);
         ASSERT_FALSE(archive.ErrorPending) << c.what;
 
+        // A file of the bad record's name is left as it was.
+        writeFile(scratch.at("out/BAD.BIN"), "keep");
         archive.ExtractFiles(nullptr, scratch.at("out"));
         EXPECT_TRUE(archive.ErrorPending) << c.what;
         EXPECT_EQ(archive.ErrorCode, 7) << c.what;
-        EXPECT_EQ(filesBelow(scratch.at("out")), std::vector<std::string>{"GOOD.TXT"}) << c.what;
+        EXPECT_EQ(filesBelow(scratch.at("out")), (std::vector<std::string>{"BAD.BIN", "GOOD.TXT"})) << c.what;
+        EXPECT_EQ(readFile(scratch.at("out/BAD.BIN")), "keep") << c.what;
         EXPECT_EQ(host.ends, 1) << c.what;
 
         archive.ResetScan();

@@ -137,6 +137,24 @@ TEST_F(ImportTest, SameNamesGiveSecondRecordsAndOldRecordsStayByteForByte)
     EXPECT_EQ(contentOf(readFile(path), again.records[6]), "new a");
 }
 
+// Another tool may leave unused bytes after the last record; the new records
+// must follow the old ones directly or the scan would read those bytes as a record.
+TEST_F(ImportTest, UnusedDirectoryBytesAreDroppedWhenTheDirectoryIsWrittenAgain)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").stored("B.TXT", "b").directoryTail("\x05junkjunk"));
+    EXPECT_EQ(dat.FileCount, 2u);
+    dat.ImportFiles({diskFile("in/C.TXT", "c")}, "0", "");
+    EXPECT_TRUE(host.errors.empty());
+    const std::string bytes = readFile(path);
+    EXPECT_EQ(archiveContents(bytes),
+        (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}}));
+    dat.ResetScan();
+    std::vector<std::string> scanned;
+    while (dat.FindNext("", true))
+        scanned.push_back(dat.EntryName);
+    EXPECT_EQ(scanned, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+}
+
 TEST_F(ImportTest, AnEmptyFileListWritesTheSameBytesBack)
 {
     const ArchiveBuilder old = ArchiveBuilder().stored("A.TXT", "a").compressed("B.BIN", std::string(999, 'b'));
