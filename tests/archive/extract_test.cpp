@@ -61,14 +61,19 @@ TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
                              .compressed("ART\\CRITTERS\\X.FRM", textLikeBytes(3000, 1))
                              .stored("EMPTY.TXT", "")
                              .stored("A.TXT", "second"));
+    // At each pump the record about to be written still carries its archive name.
+    std::vector<std::string> order;
+    host.onProcessMessages = [&](int) {
+        order.push_back(dat.EntryName);
+    };
     std::vector<std::string> selection;
     EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
     EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_EQ(order, (std::vector<std::string>{"A.TXT", "ART\\CRITTERS\\X.FRM", "EMPTY.TXT", "A.TXT"}));
     EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/CRITTERS/X.FRM", "EMPTY.TXT"}));
     EXPECT_EQ(readFile(out("A.TXT")), "second");
     EXPECT_EQ(readFile(out("ART/CRITTERS/X.FRM")), textLikeBytes(3000, 1));
     EXPECT_EQ(readFile(out("EMPTY.TXT")), "");
-    EXPECT_EQ(host.pumps, 4);
 }
 
 TEST_F(ExtractTest, AFileItemIsTakenAtItsFirstMatchAndLeavesTheSelection)
