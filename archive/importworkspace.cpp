@@ -10,8 +10,16 @@ ImportWorkspace::~ImportWorkspace()
 
 z_stream *ImportWorkspace::freshStream()
 {
-    if (m_streamReady)
-        return deflateReset(&m_stream) == Z_OK ? &m_stream : nullptr;
+    if (m_streamReady) {
+        if (deflateReset(&m_stream) != Z_OK)
+            return nullptr;
+        // deflateReset keeps the input pointers: a file given up half way
+        // (stored, as compressing did not pay) would leave its unread bytes
+        // to be compressed into the next file's body.
+        m_stream.next_in = Z_NULL;
+        m_stream.avail_in = 0;
+        return &m_stream;
+    }
     m_stream = {};
     if (deflateInit(&m_stream, 1) != Z_OK)
         return nullptr;

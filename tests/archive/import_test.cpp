@@ -81,6 +81,34 @@ TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
     EXPECT_EQ(readFile(scratch.at("out/RANDOM.BIN")), random);
 }
 
+// Files of every kind one after another in one import: what one file leaves
+// behind (a stream given up half way, a larger buffer) must not reach the next.
+TEST_F(ImportTest, EveryFileReadsBackWhateverWasImportedBeforeIt)
+{
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"RANDOM1.BIN", randomBytes(100000, 21)},
+        {"TEXT1.TXT", textLikeBytes(50000, 22)},
+        {"RANDOM2.BIN", randomBytes(200000, 23)},
+        {"SMALL.TXT", std::string(300, 's')},
+        {"RANDOM3.BIN", randomBytes(70000, 24)},
+        {"TEXT2.TXT", textLikeBytes(300000, 25)},
+        {"ONE.TXT", "1"},
+        {"TEXT3.TXT", textLikeBytes(1000, 26)},
+    };
+    std::vector<std::string> paths;
+    for (const auto &[name, content] : files)
+        paths.push_back(diskFile("in/" + name, content));
+    TDatFile &dat = open();
+    dat.ImportFiles(paths, "0", "");
+    EXPECT_TRUE(host.errors.empty());
+    const auto contents = archiveContents(readFile(path));
+    ASSERT_EQ(contents.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(contents[i].first, files[i].first);
+        EXPECT_TRUE(contents[i].second == files[i].second) << files[i].first << " does not read back";
+    }
+}
+
 TEST_F(ImportTest, RecordNamesComeFromTheArchiveFolderAndTheBaseFolder)
 {
     const std::string deep = diskFile("x/MOD/ART/X.FRM", "x");
