@@ -49,7 +49,8 @@ std::string join(const std::string &destFolder, const std::vector<std::string> &
 {
     std::string path = destFolder;
     for (std::size_t i = 0; i < count; ++i) {
-        if (path.empty() || path.back() != DiskSeparator)
+        // An empty destination means the current folder, not the root.
+        if (!path.empty() && path.back() != DiskSeparator)
             path.push_back(DiskSeparator);
         path += parts[i];
     }

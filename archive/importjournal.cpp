@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 
@@ -12,9 +14,13 @@ namespace importjournal {
 
 namespace {
 
-// Layout: magic, cut offset (64-bit), length, CRC-32 of the saved bytes, the bytes.
-constexpr char Magic[4] = {'C', 'V', 'R', '1'};
-constexpr std::size_t HeaderSize = 4 + 8 + 4 + 4;
+// Layout: magic, cut offset (64-bit), length, CRC-32 of the saved bytes, CRC-32
+// of the data just before the cut, the saved bytes.
+constexpr char Magic[4] = {'C', 'V', 'R', '2'};
+constexpr std::size_t HeaderSize = 4 + 8 + 4 + 4 + 4;
+// Imports never touch the bodies before the cut, so their last bytes tell
+// whether a recovery file belongs to the archive found at its path.
+constexpr std::uint64_t FingerprintSpan = 65536;
 
 std::uint32_t checksum(const unsigned char *data, std::size_t length)
 {
@@ -29,15 +35,32 @@ std::uint32_t checksum(const unsigned char *data, std::size_t length)
     return static_cast<std::uint32_t>(crc);
 }
 
+std::optional<std::uint32_t> fingerprint(const platform::File &archive, std::uint64_t cutOffset)
+{
+    const std::uint64_t span = std::min(cutOffset, FingerprintSpan);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(span));
+    if (!archive.readAt(bytes.data(), bytes.size(), cutOffset - span))
+        return std::nullopt;
+    return checksum(bytes.data(), bytes.size());
+}
+
 } // namespace
 
 std::string pathFor(const std::string &archivePath)
 {
-    return archivePath + ".crateview-recovery";
+    // Beside the real file, however the archive was reached.
+    char *resolved = ::realpath(archivePath.c_str(), nullptr);
+    const std::string archive = resolved ? resolved : archivePath;
+    std::free(resolved);
+    return archive + ".crateview-recovery";
 }
 
 bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigned char *tail, std::size_t length)
 {
+    const platform::File archive = platform::openForReading(archivePath);
+    const auto dataFingerprint = archive.isOpen() ? fingerprint(archive, cutOffset) : std::nullopt;
+    if (!dataFingerprint)
+        return false;
     const std::string finalPath = pathFor(archivePath);
     const std::string partPath = finalPath + ".part";
     std::vector<unsigned char> image(HeaderSize + length);
@@ -46,6 +69,7 @@ bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigne
     datformat::writeU32(image.data() + 8, static_cast<std::uint32_t>(cutOffset >> 32));
     datformat::writeU32(image.data() + 12, static_cast<std::uint32_t>(length));
     datformat::writeU32(image.data() + 16, checksum(tail, length));
+    datformat::writeU32(image.data() + 20, *dataFingerprint);
     if (length > 0)
         std::memcpy(image.data() + HeaderSize, tail, length);
 
@@ -88,6 +112,15 @@ bool recover(const std::string &archivePath, platform::File &archive)
     const auto archiveSize = archive.size();
     if (!archiveSize || *archiveSize < cutOffset)
         return false;
+    const auto dataFingerprint = fingerprint(archive, cutOffset);
+    if (!dataFingerprint)
+        return false;
+    if (*dataFingerprint != datformat::readU32(header + 20)) {
+        // Left by an import into another file that stood at this path: not ours to apply.
+        journal.close();
+        discard(archivePath);
+        return true;
+    }
     if (!archive.truncate(cutOffset) || !archive.writeAt(tail.data(), tail.size(), cutOffset) || !archive.sync())
         return false;
     journal.close();

@@ -13,14 +13,18 @@
 
 namespace importjournal {
 
+// The recovery file beside the archive (links resolved).
 std::string pathFor(const std::string &archivePath);
 
 // Saves the `length` bytes that stand at `cutOffset` (the directory and
-// trailer) and makes them durable.
+// trailer) and makes them durable, together with a fingerprint of the data
+// just before the cut, read from the archive.
 bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigned char *tail, std::size_t length);
 
 // Restores the archive from a recovery file left by an interrupted import.
-// Returns false only when a recovery file exists and could not be applied.
+// A recovery file whose fingerprint does not match the archive's data belongs
+// to another file and is dropped. Returns false only when a recovery file
+// exists and could not be applied.
 bool recover(const std::string &archivePath, platform::File &archive);
 
 // Removes the recovery file once the import's result is durable.

@@ -38,6 +38,8 @@ TEST(ArchivePath, DiskPathsStayBelowTheDestination)
 TEST(ArchivePath, FoldersAndSeparators)
 {
     EXPECT_EQ(archivepath::diskFolderBelow("/out", "A.TXT").value(), "/out");
+    // An empty destination is the current folder, never the root.
+    EXPECT_EQ(archivepath::diskPathBelow("", "ART\\X.FRM").value(), "ART/X.FRM");
     EXPECT_EQ(archivepath::diskFolderBelow("/out", "ART\\CRITTERS\\X.FRM").value(), "/out/ART/CRITTERS");
     EXPECT_EQ(archivepath::fromDisk("art/critters/x.frm"), "art\\critters\\x.frm");
     EXPECT_EQ(archivepath::asFolder(""), "");

@@ -314,6 +314,45 @@ TEST(CrashSafety, OnlyACompleteRecoveryFileIsApplied)
     EXPECT_EQ(readFile(path), cutArchive);
 }
 
+TEST(CrashSafety, ARecoveryFileBelongsToTheArchiveItWasWrittenFor)
+{
+    ScratchFolder scratch;
+    const std::string old = oldArchive().bytes();
+    const std::uint32_t cut = parseArchive(old).directoryStart;
+    const std::string path = scratch.at("MOD.DAT");
+
+    // Another archive now stands where an interrupted import left its recovery
+    // file: it opens as it is and the stale recovery file goes.
+    writeFile(path, old);
+    ASSERT_TRUE(
+        importjournal::save(path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
+    const std::string other = ArchiveBuilder().stored("OTHER.TXT", std::string(cut + 100, 'o')).bytes();
+    writeFile(path, other);
+    {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        EXPECT_FALSE(archive.ErrorPending);
+    }
+    EXPECT_EQ(readFile(path), other);
+    EXPECT_FALSE(fileExists(importjournal::pathFor(path)));
+
+    // Reached through a link, the archive keeps its recovery file beside the real file.
+    writeFile(path, old);
+    const std::string link = scratch.at("elsewhere/LINK.DAT");
+    std::filesystem::create_directories(scratch.at("elsewhere"));
+    std::filesystem::create_symlink(path, link);
+    EXPECT_EQ(importjournal::pathFor(link), importjournal::pathFor(path));
+    ASSERT_TRUE(
+        importjournal::save(link, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
+    writeFile(path, old.substr(0, cut));
+    {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        EXPECT_FALSE(archive.ErrorPending);
+    }
+    EXPECT_EQ(readFile(path), old);
+}
+
 TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
 {
     ScratchFolder scratch;
