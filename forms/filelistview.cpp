@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -145,10 +146,19 @@ void TListView::applyIconViewStyle()
 
 void TListView::measureCaptions()
 {
+    // Shaping 20,000 names costs more than filling the list: add up each
+    // character's advance instead (kerning ignored; the cells get slack).
     const QFontMetrics metrics(m_iconView->font());
+    std::array<int, 256> latin1{};
+    for (std::size_t c = 0; c < latin1.size(); ++c)
+        latin1[c] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
     int widest = 0;
-    for (int row = 0; row < m_model->count(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(m_model->item(row).caption));
+    for (int row = 0; row < m_model->count(); ++row) {
+        int width = 0;
+        for (const QChar c : m_model->item(row).caption)
+            width += c.unicode() < latin1.size() ? latin1[c.unicode()] : metrics.horizontalAdvance(c);
+        widest = std::max(widest, width);
+    }
     m_widestCaption = widest;
     if (m_style == vsSmallIcon || m_style == vsList)
         applyIconViewStyle();

@@ -1,0 +1,212 @@
+// How the main window scales: opens generated archives of 25,000 to 200,000
+// records (one folder holding 20,000 files), builds the tree and fills the
+// list for the root and for that folder in each view, and prints the times
+// with their growth from each size to the next. Runs offscreen.
+
+#include "archive/datformat.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+#include "platform/desktop/userdialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int BigFolderFiles = 20000;
+const std::string BigFolder = "art\\critters\\";
+
+// Answers only the open dialog, with the archive under test.
+class OpenOnly final : public desktop::UserDialogs
+{
+public:
+    QString archive;
+    QString openFileName(QWidget *, const QString &) override { return archive; }
+    QStringList openFileNames(QWidget *, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &) override { return {}; }
+    QString existingFolder(QWidget *, const QString &) override { return {}; }
+    QMessageBox::StandardButton message(QWidget *, const desktop::MessageRequest &) override { return QMessageBox::Ok; }
+    int exec(QDialog &) override { return 0; }
+};
+
+// A game-like archive sorted by name: the big folder, a few files at the
+// root, and the rest spread evenly over one leaf folder per hundred records
+// (below a few top folders), so the folders grow with the archive.
+std::vector<std::string> recordNames(int total)
+{
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(total));
+    char name[64];
+    for (int i = 0; i < BigFolderFiles; ++i) {
+        std::snprintf(name, sizeof name, "HMJMP%05d.FRM", i);
+        names.push_back(BigFolder + name);
+    }
+    constexpr int RootFiles = 20;
+    for (int i = 0; i < RootFiles; ++i) {
+        std::snprintf(name, sizeof name, "ROOT%02d.TXT", i);
+        names.push_back(name);
+    }
+    const char *tops[] = {"art", "data", "maps", "proto", "scripts", "sound", "text"};
+    const int folders = total / 100;
+    const int spread = total - BigFolderFiles - RootFiles;
+    for (int i = 0; i < spread; ++i) {
+        const int folder = i % folders;
+        std::snprintf(
+            name, sizeof name, "%s\\group%02d\\set%05d\\FILE%05d.DAT", tops[folder % 7], folder / 7 % 40, folder, i);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeArchive(const QString &path, int total)
+{
+    std::string archive;
+    std::string directory;
+    const std::vector<std::string> names = recordNames(total);
+    for (const std::string &recordName : names) {
+        datformat::DatEntry entry;
+        entry.name = recordName;
+        entry.realSize = entry.packedSize = 1;
+        entry.offset = static_cast<std::uint32_t>(archive.size());
+        archive.push_back('x');
+        datformat::appendRecord(directory, entry);
+    }
+    unsigned char number[4];
+    datformat::writeU32(number, static_cast<std::uint32_t>(names.size()));
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    archive += directory;
+    datformat::writeU32(number, static_cast<std::uint32_t>(4 + directory.size()));
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    datformat::writeU32(number, static_cast<std::uint32_t>(archive.size() + 4));
+    archive.append(reinterpret_cast<const char *>(number), 4);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(archive.data(), static_cast<qint64>(archive.size()));
+}
+
+// The GUI thread's own processor time: other programs on a shared machine
+// do not blur it, and everything the window does runs on that thread.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Best of eleven runs, in milliseconds, each ending with the window drawn.
+double timeOf(TForm1 &form, const std::function<void()> &step, const std::function<void()> &before = {})
+{
+    double best = 1e12;
+    for (int run = 0; run < 11; ++run) {
+        if (before)
+            before();
+        form.repaint();
+        const double start = threadMilliseconds();
+        step();
+        form.repaint();
+        best = std::min(best, threadMilliseconds() - start);
+    }
+    return best;
+}
+
+void selectFolder(TForm1 &form, const std::string &path)
+{
+    const FolderTreeModel *tree = form.folderTree();
+    const FolderTreeModel::Node *node = path.empty() ? tree->root() : tree->find(path);
+    form.TreeView1->selectionModel()->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
+}
+
+struct ViewMode {
+    const char *name;
+    void (TForm1::*choose)();
+};
+const ViewMode Modes[] = {{"large icons", &TForm1::ToolButton10Click}, {"small icons", &TForm1::ToolButton11Click},
+    {"list", &TForm1::ToolButton12Click}, {"details", &TForm1::ToolButton13Click}};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir scratch;
+    qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    const int sizes[] = {25000, 50000, 100000, 200000};
+
+    std::vector<std::string> metrics;
+    std::map<std::string, std::vector<double>> times;
+    auto record = [&](const std::string &metric, double ms) {
+        if (times.find(metric) == times.end())
+            metrics.push_back(metric);
+        times[metric].push_back(ms);
+    };
+    bool switchesCheaper = true;
+
+    for (const int size : sizes) {
+        const QString path = scratch.filePath(QStringLiteral("bench%1.dat").arg(size));
+        writeArchive(path, size);
+        OpenOnly dialogs;
+        dialogs.archive = path;
+        TForm1 form(dialogs);
+        form.resize(1280, 800);
+        form.show();
+        QApplication::processEvents();
+
+        record("open archive, build tree, fill root", timeOf(form, [&] { form.OpenArchive(1); }));
+        record("build tree (with root list)", timeOf(form, [&] { form.BuildFolderTree(); }));
+        for (const ViewMode &mode : Modes) {
+            (form.*mode.choose)();
+            selectFolder(form, "");
+            record(std::string("fill root, ") + mode.name, timeOf(form, [&] { form.FillFileList(); }));
+        }
+        for (const ViewMode &mode : Modes) {
+            (form.*mode.choose)();
+            selectFolder(form, BigFolder);
+            const double fill = timeOf(form, [&] { form.FillFileList(); });
+            record(std::string("fill 20k folder, ") + mode.name, fill);
+            // Switching into this mode from the one before it, with the 20k folder shown.
+            const ViewMode &previous = Modes[(&mode - Modes + 3) % 4];
+            const double change = timeOf(
+                form, [&] { (form.*mode.choose)(); }, [&] { (form.*previous.choose)(); });
+            record(std::string("switch to ") + mode.name + " (20k folder)", change);
+            switchesCheaper = switchesCheaper && change < fill;
+        }
+        std::printf("measured %d records\n", size);
+        std::fflush(stdout);
+    }
+
+    std::printf("\n%-40s", "GUI thread ms (best of 11)");
+    for (const int size : sizes)
+        std::printf("%10d", size);
+    std::printf("   growth per doubling\n");
+    double worstGrowth = 0;
+    for (const std::string &metric : metrics) {
+        const std::vector<double> &row = times[metric];
+        std::printf("%-40s", metric.c_str());
+        for (const double ms : row)
+            std::printf("%10.1f", ms);
+        std::printf("  ");
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            const double growth = row[i] / std::max(row[i - 1], 0.05);
+            std::printf(" %5.2fx", growth);
+            // Steps of a millisecond or two are noise, not growth.
+            if (row[i] >= 5.0)
+                worstGrowth = std::max(worstGrowth, growth);
+        }
+        std::printf("\n");
+    }
+    std::printf("\nworst growth per doubling (steps of 5 ms and more): %.2fx (target at most 2.2x)\n", worstGrowth);
+    std::printf("switching the view of the 20k folder cheaper than filling it: %s\n", switchesCheaper ? "yes" : "NO");
+    return worstGrowth <= 2.2 && switchesCheaper ? 0 : 1;
+}
