@@ -1,6 +1,6 @@
 #include "forms/aboutfrm.h"
 
-#include "forms/screencentre.h"
+#include "forms/formlook.h"
 #include "platform/desktop/launcher.h"
 
 #include <QDate>
@@ -16,7 +16,7 @@ namespace {
 
 // The project's own addresses.
 const QString WebAddress = QStringLiteral("crateview.example/");
-const QString MailAddress = QStringLiteral("team@crateview.example");
+const QString MailAddress = QStringLiteral("cv@crateview.example");
 
 QDate CompilerDate(const char *compilerDate)
 {
@@ -42,6 +42,7 @@ TAbout::TAbout(QWidget *owner, desktop::Launcher &launcher)
 {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About"));
+    setFont(DesignFont());
     setFixedSize(265, 156);
 
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -53,7 +54,9 @@ TAbout::TAbout(QWidget *owner, desktop::Launcher &launcher)
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(85, 108, 95, 13);
+    // As wide as the address, centred under the list.
+    const int labelWidth = Label1->sizeHint().width();
+    Label1->setGeometry((265 - labelWidth) / 2, 108, labelWidth, 13);
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label1->installEventFilter(this);
@@ -80,6 +83,9 @@ void TAbout::FormCreate()
         QString(),
         QStringLiteral("           E-mail:  ") + MailAddress,
     });
+    // Rows of 13 pixels, so all seven lines show at once.
+    for (int i = 0; i < ListBox1->count(); ++i)
+        ListBox1->item(i)->setSizeHint(QSize(0, 13));
 }
 
 void TAbout::Label1Click()

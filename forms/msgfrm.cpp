@@ -1,5 +1,6 @@
 #include "forms/msgfrm.h"
 
+#include "forms/formlook.h"
 #include "forms/viewerpictures.h"
 #include "viewers/codetables.h"
 #include "viewers/msgparser.h"
@@ -33,6 +34,8 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, int &msgCodeTable)
 {
     setObjectName(QStringLiteral("frmMsg"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Small letters, so the numbers fit beside the row picture in 50 pixels.
+    setFont(DesignFont());
     resize(548, 407);
 
     Panel1->setObjectName(QStringLiteral("Panel1"));

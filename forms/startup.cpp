@@ -1,6 +1,6 @@
 #include "forms/startup.h"
 
-#include "forms/screencentre.h"
+#include "forms/formlook.h"
 #include "forms/viewerpictures.h"
 
 #include <QFrame>
@@ -47,12 +47,14 @@ TStartupForm::TStartupForm(QWidget *owner, std::function<void(int openExisting)>
     setObjectName(QStringLiteral("StartupForm"));
     setWindowTitle(QStringLiteral("Startup form"));
     setWindowIcon(viewerpictures::datFile());
+    setFont(DesignFont());
     setFixedSize(384, 143);
 
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->addTab(QStringLiteral("Open"));
     TabControl1->addTab(QStringLiteral("New"));
     TabControl1->setDrawBase(false);
+    TabControl1->setExpanding(false);
     TabControl1->setGeometry(5, 8, 376, TabControl1->sizeHint().height());
     // The body of the tab control; both tabs show the same list on it.
     auto *tabBody = new QFrame(this);

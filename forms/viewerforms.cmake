@@ -5,7 +5,7 @@ add_library(crateview_viewer_forms STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frmfrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msgfrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/openentry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/screencentre.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/formlook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewerpictures.cpp
   ${PROJECT_SOURCE_DIR}/platform/desktop/desktopentry.cpp

@@ -23,7 +23,11 @@ QIcon render(const QString &file, int size)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     renderer.render(&painter);
-    return QIcon(pixmap);
+    painter.end();
+    // The same picture when selected: the style would tint it otherwise.
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
 }
 
 } // namespace

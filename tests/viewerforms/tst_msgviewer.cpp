@@ -188,7 +188,12 @@ void TestMsgViewer::unreadableFileGivesEmptyList()
     QCOMPARE(viewer->windowTitle(), path);
     QCOMPARE(viewer->StatusPanel0->text(), "File: " + path);
     // No message box or other window came up.
-    QCOMPARE(QApplication::topLevelWidgets().size(), 2);
+    QWidgetList shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            shown << window;
+    }
+    QCOMPARE(shown, QWidgetList{viewer});
 }
 
 void TestMsgViewer::closingDeletesWindow()

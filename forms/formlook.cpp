@@ -1,6 +1,7 @@
-#include "forms/screencentre.h"
+#include "forms/formlook.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFont>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -13,4 +14,11 @@ void CentreOnScreen(QWidget &window)
     QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
+}
+
+QFont DesignFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
 }
