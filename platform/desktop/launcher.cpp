@@ -32,6 +32,9 @@ XdgLauncher::XdgLauncher(System system) : m_system(std::move(system)) { }
 
 std::optional<Command> XdgLauncher::associatedCommand(const QString &mimeType, const QString &target) const
 {
+    // Without a MIME database every type is unknown: there is nothing to ask.
+    if (mimeType.isEmpty())
+        return std::nullopt;
     const QString desktopId = m_system.defaultApplication(mimeType);
     if (desktopId.isEmpty())
         return std::nullopt;
