@@ -49,7 +49,7 @@ void CopyAnimation::paintEvent(QPaintEvent *)
     // The sheet travels on an arc between the two folders.
     const double t = static_cast<double>(m_frame) / StopFrame;
     const double x = from.center().x() + (to.center().x() - from.center().x()) * t;
-    const double y = 26 - std::sin(t * 3.14159265358979) * 20;
+    const double y = 32 - std::sin(t * 3.14159265358979) * 18;
     painter.save();
     painter.translate(x, y);
     painter.rotate(-25 + 50 * t);

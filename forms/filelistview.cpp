@@ -33,7 +33,6 @@ private:
 };
 
 constexpr int DetailColumnWidths[FileListModel::ColumnCount] = {200, 50, 100, 100, 100};
-constexpr QSize LargeIconGrid(96, 66);
 
 } // namespace
 
@@ -116,16 +115,18 @@ void TListView::setViewStyle(ViewStyle style)
 
 void TListView::applyIconViewStyle()
 {
-    const int rowHeight = std::max(18, fontMetrics().height() + 4);
-    // Every cell as wide as the widest caption, so names are not cut off.
+    const QFontMetrics metrics(m_iconView->font());
+    const int rowHeight = std::max(18, metrics.height() + 4);
+    // Cells as wide as the widest caption, within reason, so names are not cut off.
     const QSize smallGrid(std::clamp(m_widestCaption + 16 + 14, 80, 420), rowHeight);
+    const QSize largeGrid(std::clamp(m_widestCaption + 14, 80, 160), 32 + 8 + 2 * metrics.lineSpacing());
     m_iconView->setUpdatesEnabled(false);
     switch (m_style) {
     case vsIcon:
         m_iconView->setViewMode(QListView::IconMode);
         m_iconView->setMovement(QListView::Static);
         m_iconView->setIconSize(QSize(32, 32));
-        m_iconView->setGridSize(LargeIconGrid);
+        m_iconView->setGridSize(largeGrid);
         m_iconView->setWordWrap(true);
         break;
     case vsSmallIcon:
@@ -160,7 +161,7 @@ void TListView::measureCaptions()
         widest = std::max(widest, width);
     }
     m_widestCaption = widest;
-    if (m_style == vsSmallIcon || m_style == vsList)
+    if (m_style != vsReport)
         applyIconViewStyle();
 }
 
