@@ -1,0 +1,89 @@
+// The real answers to the program's questions: Qt's message boxes and file
+// dialogs, set up as the program asks, worked here from a timer.
+
+#include "platform/desktop/messageboxes.h"
+#include "platform/desktop/qtuserdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `work` on the modal window once it is up.
+void whenModalIsUp(std::function<void(QWidget *)> work)
+{
+    QTimer::singleShot(0, [work] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        work(QApplication::activeModalWidget());
+    });
+}
+
+} // namespace
+
+class QtUserDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messageBoxesLookAsAsked_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("error") << 0 << int(QMessageBox::Ok);
+        QTest::newRow("cancel question") << 1 << int(QMessageBox::Yes);
+        QTest::newRow("default folders") << 2 << int(QMessageBox::No);
+    }
+
+    void messageBoxesLookAsAsked()
+    {
+        QFETCH(int, box);
+        QFETCH(int, answer);
+        const desktop::MessageRequest request = box == 0 ? desktop::errorBox(QStringLiteral("Fatal error."))
+            : box == 1                                   ? desktop::areYouSureBox()
+                                                         : desktop::createDefaultFoldersBox();
+        whenModalIsUp([request, answer](QWidget *shown) {
+            auto *message = qobject_cast<QMessageBox *>(shown);
+            QVERIFY(message);
+            QCOMPARE(message->windowTitle(), request.title);
+            QCOMPARE(message->text(), request.text);
+            QCOMPARE(message->icon(), request.icon);
+            QCOMPARE(message->standardButtons(), request.buttons);
+            QCOMPARE(message->standardButton(message->defaultButton()), request.defaultButton);
+            message->button(static_cast<QMessageBox::StandardButton>(answer))->click();
+        });
+        desktop::QtUserDialogs dialogs;
+        QCOMPARE(int(dialogs.message(nullptr, request)), answer);
+    }
+
+    void theOpenDialogTakesANameThatDoesNotExist()
+    {
+        QTemporaryDir folder;
+        const QString typed = folder.filePath(QStringLiteral("not-there.dat"));
+        whenModalIsUp([typed](QWidget *shown) {
+            auto *dialog = qobject_cast<QFileDialog *>(shown);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(dialog->nameFilters(), QStringList{"Fallout2 Data File (*.dat)"});
+            dialog->selectFile(typed);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        desktop::QtUserDialogs dialogs;
+        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Fallout2 Data File (*.dat)")), typed);
+    }
+
+    void aCancelledDialogAnswersNothing()
+    {
+        whenModalIsUp([](QWidget *shown) { qobject_cast<QDialog *>(shown)->reject(); });
+        desktop::QtUserDialogs dialogs;
+        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Any files (*)")), QString());
+    }
+};
+
+QTEST_MAIN(QtUserDialogsTest)
+#include "tst_qtuserdialogs.moc"
