@@ -8,6 +8,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QAbstractItemModelTester> m_treeTester;
     int m_case = 0;
 
     QString archivePath() const { return m_dir.filePath(QStringLiteral("%1.dat").arg(m_case)); }
@@ -61,10 +63,13 @@ private slots:
         m_form = std::make_unique<TForm1>(*m_dialogs);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_treeTester = std::make_unique<QAbstractItemModelTester>(
+            m_form->folderTree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void cleanup()
     {
+        m_treeTester.reset();
         m_form.reset();
         m_dialogs.reset();
     }
