@@ -105,9 +105,9 @@ void TListView::setViewStyle(ViewStyle style)
 {
     const bool hadFocus = currentView()->hasFocus();
     m_style = style;
+    m_stack->setCurrentWidget(currentView());
     if (style != vsReport)
         applyIconViewStyle();
-    m_stack->setCurrentWidget(currentView());
     setFocusProxy(currentView());
     if (hadFocus)
         currentView()->setFocus();
@@ -142,7 +142,34 @@ void TListView::applyIconViewStyle()
         break;
     }
     m_iconView->setResizeMode(QListView::Adjust);
+    updateListScrollBar();
+    // Laid out now, while nothing is drawn: the scroll bars settle before the
+    // first paint instead of causing a second one.
+    if (m_iconView->isVisible())
+        m_iconView->doItemsLayout();
     m_iconView->setUpdatesEnabled(true);
+}
+
+void TListView::updateListScrollBar()
+{
+    // The list view's columns run sideways: whether they overflow is known
+    // before the layout, so the scroll bar is set once instead of appearing
+    // after a first layout and forcing a second.
+    Qt::ScrollBarPolicy policy = Qt::ScrollBarAsNeeded;
+    if (m_style == vsList) {
+        const QSize grid = m_iconView->gridSize();
+        const int frame = 2 * m_iconView->frameWidth();
+        const int rows = std::max(1, (m_iconView->height() - frame) / std::max(1, grid.height()));
+        const int columns = (m_model->count() + rows - 1) / rows;
+        policy = columns * grid.width() > m_iconView->width() - frame ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    }
+    m_iconView->setHorizontalScrollBarPolicy(policy);
+}
+
+void TListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateListScrollBar();
 }
 
 void TListView::measureCaptions()

@@ -43,11 +43,15 @@ signals:
     void dblClick();
     void contextMenuRequested(const QPoint &globalPos);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setUpIconView();
     void setUpDetailView();
     void applyIconViewStyle();
     void measureCaptions();
+    void updateListScrollBar();
 
     FileListModel *m_model;
     QItemSelectionModel *m_selection;

@@ -90,6 +90,9 @@ void TForm1::FillFileList()
 
     std::unordered_set<std::string> seenNames;
     seenNames.reserve(matches);
+    // Records below one sub-folder mostly follow each other: a record whose
+    // child name is the one before it adds nothing, and is known without a lookup.
+    std::string previousName;
     std::uint32_t counter = 0;
     const std::uint32_t step = matches / 15 + 1;
     Archive->ResetScan();
@@ -98,12 +101,16 @@ void TForm1::FillFileList()
         const bool isFolder = name.find('\\') != std::string::npos;
         if (isFolder)
             name.pop_back();
-        if (seenNames.insert(name).second) {
-            if (isFolder)
+        if (name != previousName) {
+            previousName = name;
+            if (!seenNames.insert(name).second) {
+                // A further record below a listed sub-folder, or a repeated name.
+            } else if (isFolder) {
                 items->addFolder(std::move(name));
-            else
+            } else {
                 items->addFile(std::move(name), Archive->EntryPacked != 0, Archive->EntryRealSize,
                     Archive->EntryPackedSize, Archive->EntryOffset);
+            }
         }
         if (++counter % step == 0)
             ListProgress->setValue(ListProgress->value() + m_listProgressStep);

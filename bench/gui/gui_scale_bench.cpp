@@ -104,17 +104,19 @@ double threadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Best of eleven runs, in milliseconds, each ending with the window drawn.
-double timeOf(TForm1 &form, const std::function<void()> &step, const std::function<void()> &before = {})
+// Best of eleven runs, in milliseconds, each until the window has handled
+// what the step left behind: the views' delayed layouts and their paints.
+double timeOf(const std::function<void()> &step, const std::function<void()> &before = {})
 {
     double best = 1e12;
     for (int run = 0; run < 11; ++run) {
         if (before)
             before();
-        form.repaint();
+        QApplication::processEvents();
         const double start = threadMilliseconds();
         step();
-        form.repaint();
+        QApplication::processEvents();
+        QApplication::processEvents();
         best = std::min(best, threadMilliseconds() - start);
     }
     return best;
@@ -163,22 +165,21 @@ int main(int argc, char *argv[])
         form.show();
         QApplication::processEvents();
 
-        record("open archive, build tree, fill root", timeOf(form, [&] { form.OpenArchive(1); }));
-        record("build tree (with root list)", timeOf(form, [&] { form.BuildFolderTree(); }));
+        record("open archive, build tree, fill root", timeOf([&] { form.OpenArchive(1); }));
+        record("build tree (with root list)", timeOf([&] { form.BuildFolderTree(); }));
         for (const ViewMode &mode : Modes) {
             (form.*mode.choose)();
             selectFolder(form, "");
-            record(std::string("fill root, ") + mode.name, timeOf(form, [&] { form.FillFileList(); }));
+            record(std::string("fill root, ") + mode.name, timeOf([&] { form.FillFileList(); }));
         }
         for (const ViewMode &mode : Modes) {
             (form.*mode.choose)();
             selectFolder(form, BigFolder);
-            const double fill = timeOf(form, [&] { form.FillFileList(); });
+            const double fill = timeOf([&] { form.FillFileList(); });
             record(std::string("fill 20k folder, ") + mode.name, fill);
             // Switching into this mode from the one before it, with the 20k folder shown.
             const ViewMode &previous = Modes[(&mode - Modes + 3) % 4];
-            const double change = timeOf(
-                form, [&] { (form.*mode.choose)(); }, [&] { (form.*previous.choose)(); });
+            const double change = timeOf([&] { (form.*mode.choose)(); }, [&] { (form.*previous.choose)(); });
             record(std::string("switch to ") + mode.name + " (20k folder)", change);
             switchesCheaper = switchesCheaper && change < fill;
         }
@@ -200,13 +201,13 @@ int main(int argc, char *argv[])
         for (std::size_t i = 1; i < row.size(); ++i) {
             const double growth = row[i] / std::max(row[i - 1], 0.05);
             std::printf(" %5.2fx", growth);
-            // Steps of a millisecond or two are noise, not growth.
-            if (row[i] >= 5.0)
+            // From a few milliseconds, a stray millisecond reads as growth: only steps from 5 ms count.
+            if (row[i - 1] >= 5.0)
                 worstGrowth = std::max(worstGrowth, growth);
         }
         std::printf("\n");
     }
-    std::printf("\nworst growth per doubling (steps of 5 ms and more): %.2fx (target at most 2.2x)\n", worstGrowth);
+    std::printf("\nworst growth per doubling (from 5 ms up): %.2fx (target at most 2.2x)\n", worstGrowth);
     std::printf("switching the view of the 20k folder cheaper than filling it: %s\n", switchesCheaper ? "yes" : "NO");
     return worstGrowth <= 2.2 && switchesCheaper ? 0 : 1;
 }

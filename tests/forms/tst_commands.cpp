@@ -8,7 +8,9 @@
 #include "testarchives.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -93,6 +95,26 @@ private slots:
             QCOMPARE(listCaptions(*m_form), QStringList({"C", "A.TXT", "B.TXT"}));
             QCOMPARE(m_form->ListView1->selectedRows(), std::vector<int>{2});
         }
+    }
+
+    void theListScrollsSidewaysWhenItsColumnsOverflow()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 400; ++i)
+            names.push_back("FILE" + std::to_string(i) + ".TXT");
+        writeArchive(path("many.dat"), namedRecords(names));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("many.dat")));
+        m_form->resize(700, 500);
+        m_form->ToolButton12->trigger();
+        QListView *list = m_form->ListView1->iconView();
+        QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
+        QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+
+        // A window wide enough for every column needs no bar.
+        m_form->resize(3000, 2000);
+        QTRY_VERIFY(!list->horizontalScrollBar()->isVisible());
+        m_form->resize(700, 500);
+        QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
     }
 
     void menusOfferOnlyWhatCanBeDone()
