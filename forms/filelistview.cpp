@@ -89,8 +89,11 @@ void TListView::setUpDetailView()
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The widths suit an 8-point font 13 pixels high; a larger font widens
+    // them alike, so "Normal" and "Packed" still fit their column.
+    const double scale = std::max(1.0, fontMetrics().height() / 13.0);
     for (int column = 0; column < FileListModel::ColumnCount; ++column)
-        m_detailView->setColumnWidth(column, DetailColumnWidths[column]);
+        m_detailView->setColumnWidth(column, static_cast<int>(DetailColumnWidths[column] * scale));
     m_detailView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_detailView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { emit contextMenuRequested(m_detailView->viewport()->mapToGlobal(pos)); });
