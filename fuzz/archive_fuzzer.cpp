@@ -15,16 +15,16 @@ namespace {
 class QuietHost : public ArchiveHost
 {
 public:
-    void beginProgress() override {}
-    void setCaption(const std::string &) override {}
-    void setStatus(const std::string &) override {}
-    void setRemaining(const std::string &) override {}
-    void setProgressRange(std::uint32_t, std::uint32_t) override {}
-    void stepProgress() override {}
-    void endProgress() override {}
-    void processMessages() override {}
-    void showError(const std::string &) override {}
-    void reportSkipped(const std::string &) override {}
+    void beginProgress() override { }
+    void setCaption(const std::string &) override { }
+    void setStatus(const std::string &) override { }
+    void setRemaining(const std::string &) override { }
+    void setProgressRange(std::uint32_t, std::uint32_t) override { }
+    void stepProgress() override { }
+    void endProgress() override { }
+    void processMessages() override { }
+    void showError(const std::string &) override { }
+    void reportSkipped(const std::string &) override { }
 };
 
 const std::filesystem::path &scratchFolder()

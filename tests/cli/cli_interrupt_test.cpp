@@ -2,12 +2,15 @@
 // added and a valid directory, an interrupted extract leaves no partial file.
 
 #include "runcli.h"
+#include "testfiles.h"
 
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+
+using namespace testsupport;
 
 namespace {
 
@@ -38,16 +41,16 @@ TEST(CliInterrupt, InterruptedAddKeepsFilesAddedSoFarAndExtractLeavesNoPartialFi
     ScratchFolder scratch;
     std::mt19937 random(7);
     for (int i = 0; i < FileCount; ++i)
-        writeFile(scratch.path() / "src" / ("F" + std::to_string(1000 + i) + ".BIN"), noise(random, 32 * 1024));
-    const std::string archive = scratch / "game.dat";
+        writeFile(scratch.at("src/F" + std::to_string(1000 + i) + ".BIN"), noise(random, 32 * 1024));
+    const std::string archive = scratch.at("game.dat");
     ASSERT_EQ(runCli({"create", archive}).exitCode, 0);
 
-    const int adder = startCli({"add", archive, "--from", scratch / "src"});
+    const int adder = startCli({"add", archive, "--from", scratch.at("src")});
     // The recovery file appears once the import is under way.
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(archive + ".crateview-recovery"); }));
+    ASSERT_TRUE(waitFor([&] { return fileExists(archive + ".crateview-recovery"); }));
     ::kill(adder, SIGINT);
     ASSERT_EQ(waitCli(adder), 130);
-    EXPECT_FALSE(std::filesystem::exists(archive + ".crateview-recovery"));
+    EXPECT_FALSE(fileExists(archive + ".crateview-recovery"));
 
     const CliRun listing = runCli({"list", archive});
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
@@ -56,13 +59,13 @@ TEST(CliInterrupt, InterruptedAddKeepsFilesAddedSoFarAndExtractLeavesNoPartialFi
     EXPECT_LT(kept, FileCount) << "the import ran to its end before the interrupt";
     ASSERT_EQ(runCli({"check", archive}).exitCode, 0);
 
-    const int extractor = startCli({"extract", archive, scratch / "out"});
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(scratch.path() / "out"); }));
+    const int extractor = startCli({"extract", archive, scratch.at("out")});
+    ASSERT_TRUE(waitFor([&] { return fileExists(scratch.at("out")); }));
     ::kill(extractor, SIGINT);
     const int extractExit = waitCli(extractor);
     EXPECT_TRUE(extractExit == 130 || extractExit == 0) << extractExit;
-    for (const auto &entry : std::filesystem::directory_iterator(scratch.path() / "out"))
-        EXPECT_EQ(readFile(entry.path()), readFile(scratch.path() / "src" / entry.path().filename())) << entry.path();
+    for (const std::string &name : filesBelow(scratch.at("out")))
+        EXPECT_EQ(readFile(scratch.at("out/" + name)), readFile(scratch.at("src/" + name))) << name;
 }
 
 } // namespace

@@ -2,28 +2,16 @@
 // stderr, and the archive it leaves.
 
 #include "runcli.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 
-#include "archive/archivehost.h"
 #include "archive/datfile.h"
+#include "recordinghost.h"
+
+using namespace testsupport;
 
 namespace {
-
-class SilentHost : public ArchiveHost
-{
-public:
-    void beginProgress() override { }
-    void setCaption(const std::string &) override { }
-    void setStatus(const std::string &) override { }
-    void setRemaining(const std::string &) override { }
-    void setProgressRange(std::uint32_t, std::uint32_t) override { }
-    void stepProgress() override { }
-    void endProgress() override { }
-    void processMessages() override { }
-    void showError(const std::string &) override { }
-    void reportSkipped(const std::string &) override { }
-};
 
 // Replaces the first occurrence of `from` in the file with `to` (same length).
 void patchFile(const std::string &path, const std::string &from, const std::string &to)
@@ -40,13 +28,13 @@ class CliTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        archive = scratch / "game.dat";
+        archive = scratch.at("game.dat");
         ASSERT_EQ(runCli({"create", archive}).exitCode, 0);
     }
 
     void addFile(const std::string &relative, const std::string &content)
     {
-        writeFile(scratch.path() / "src" / relative, content);
+        writeFile(scratch.at("src/" + relative), content);
     }
 
     ScratchFolder scratch;
@@ -89,9 +77,9 @@ TEST_F(CliTest, AddAndListShowRecordsInDirectoryOrder)
 {
     addFile("A.TXT", "abc");
     addFile("art/ZEROS.BIN", std::string(100000, '\0'));
-    ASSERT_EQ(runCli({"add", archive, scratch / "src/A.TXT"}).exitCode, 0);
-    ASSERT_EQ(runCli({"add", archive, "--to", "data/", scratch / "src/art/ZEROS.BIN"}).exitCode, 0);
-    ASSERT_EQ(runCli({"add", archive, "--to", "mod\\x", "--from", scratch / "src/"}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/A.TXT")}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, "--to", "data/", scratch.at("src/art/ZEROS.BIN")}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, "--to", "mod\\x", "--from", scratch.at("src/")}).exitCode, 0);
 
     const CliRun all = runCli({"list", archive});
     EXPECT_EQ(all.exitCode, 0);
@@ -120,38 +108,38 @@ TEST_F(CliTest, ExtractWritesEverythingOrTheNamedItems)
     addFile("A.TXT", "abc");
     addFile("art/critters/X.FRM", std::string(70000, 'x'));
     addFile("art/critters2/Y.FRM", "y");
-    ASSERT_EQ(runCli({"add", archive, "--from", scratch / "src"}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, "--from", scratch.at("src")}).exitCode, 0);
 
-    ASSERT_EQ(runCli({"extract", archive, scratch / "all"}).exitCode, 0);
-    EXPECT_EQ(readFile(scratch.path() / "all/A.TXT"), "abc");
-    EXPECT_EQ(readFile(scratch.path() / "all/art/critters/X.FRM"), std::string(70000, 'x'));
-    EXPECT_EQ(readFile(scratch.path() / "all/art/critters2/Y.FRM"), "y");
+    ASSERT_EQ(runCli({"extract", archive, scratch.at("all")}).exitCode, 0);
+    EXPECT_EQ(readFile(scratch.at("all/A.TXT")), "abc");
+    EXPECT_EQ(readFile(scratch.at("all/art/critters/X.FRM")), std::string(70000, 'x'));
+    EXPECT_EQ(readFile(scratch.at("all/art/critters2/Y.FRM")), "y");
 
     // A folder item without a trailing separator also takes folders that begin alike.
-    ASSERT_EQ(runCli({"extract", archive, scratch / "some/", "art/critters", "A.TXT"}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "some/art/critters/X.FRM"));
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "some/art/critters2/Y.FRM"));
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "some/A.TXT"));
+    ASSERT_EQ(runCli({"extract", archive, scratch.at("some/"), "art/critters", "A.TXT"}).exitCode, 0);
+    EXPECT_TRUE(fileExists(scratch.at("some/art/critters/X.FRM")));
+    EXPECT_TRUE(fileExists(scratch.at("some/art/critters2/Y.FRM")));
+    EXPECT_TRUE(fileExists(scratch.at("some/A.TXT")));
 
-    ASSERT_EQ(runCli({"extract", archive, scratch / "one", "art\\critters\\"}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "one/art/critters/X.FRM"));
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "one/art/critters2"));
+    ASSERT_EQ(runCli({"extract", archive, scratch.at("one"), "art\\critters\\"}).exitCode, 0);
+    EXPECT_TRUE(fileExists(scratch.at("one/art/critters/X.FRM")));
+    EXPECT_FALSE(fileExists(scratch.at("one/art/critters2")));
 }
 
 TEST_F(CliTest, EngineErrorsGoToStderrWithExitOne)
 {
-    writeFile(scratch / "short.dat", "1234567");
-    writeFile(scratch / "other.dat", "this is not an archive at all");
+    writeFile(scratch.at("short.dat"), "1234567");
+    writeFile(scratch.at("other.dat"), "this is not an archive at all");
     struct Case {
         std::vector<std::string> args;
         const char *message;
     };
     const Case cases[] = {
-        {{"list", scratch / "missing.dat"}, "Cannot open file.\n"},
-        {{"list", scratch / "short.dat"}, "File invalid or truncated.\n"},
-        {{"check", scratch / "other.dat"}, "This file not supported.\n"},
-        {{"add", archive, scratch / "no-such-file"}, "Cannot open file.\n"},
-        {{"create", scratch / "no-such-folder/new.dat"}, "Cannot create output file.\n"},
+        {{"list", scratch.at("missing.dat")}, "Cannot open file.\n"},
+        {{"list", scratch.at("short.dat")}, "File invalid or truncated.\n"},
+        {{"check", scratch.at("other.dat")}, "This file not supported.\n"},
+        {{"add", archive, scratch.at("no-such-file")}, "Cannot open file.\n"},
+        {{"create", scratch.at("no-such-folder/new.dat")}, "Cannot create output file.\n"},
     };
     for (const Case &c : cases) {
         const CliRun run = runCli(c.args);
@@ -163,7 +151,7 @@ TEST_F(CliTest, EngineErrorsGoToStderrWithExitOne)
 
 TEST_F(CliTest, ArchiveHeldByAnotherCrateviewCannotBeOpened)
 {
-    SilentHost host;
+    RecordingHost host;
     auto holder = std::make_unique<TDatFile>(archive, 1, host);
     ASSERT_FALSE(holder->ErrorPending);
     const CliRun run = runCli({"list", archive});
@@ -177,7 +165,7 @@ TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
 {
     addFile("GOOD.TXT", std::string(5000, 'g'));
     addFile("BAD.TXT", std::string(5000, 'b'));
-    ASSERT_EQ(runCli({"add", archive, scratch / "src/GOOD.TXT", scratch / "src/BAD.TXT"}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/GOOD.TXT"), scratch.at("src/BAD.TXT")}).exitCode, 0);
     const CliRun clean = runCli({"check", archive});
     EXPECT_EQ(clean.exitCode, 0);
     EXPECT_EQ(clean.out, "");
@@ -201,26 +189,26 @@ TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
     EXPECT_EQ(damaged.out.find("GOOD.TXT"), std::string::npos) << damaged.out;
     EXPECT_EQ(damaged.out.rfind("BAD.TXT: ", 0), 0u) << damaged.out;
 
-    const CliRun good = runCli({"extract", archive, scratch / "good", "GOOD.TXT"});
+    const CliRun good = runCli({"extract", archive, scratch.at("good"), "GOOD.TXT"});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(readFile(scratch.path() / "good/GOOD.TXT"), std::string(5000, 'g'));
-    const CliRun bad = runCli({"extract", archive, scratch / "bad", "BAD.TXT"});
+    EXPECT_EQ(readFile(scratch.at("good/GOOD.TXT")), std::string(5000, 'g'));
+    const CliRun bad = runCli({"extract", archive, scratch.at("bad"), "BAD.TXT"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "Fatal error.\n");
-    EXPECT_EQ(std::filesystem::file_size(scratch.path() / "bad/BAD.TXT"), 5000u);
+    EXPECT_EQ(readFile(scratch.at("bad/BAD.TXT")).size(), 5000u);
 }
 
 TEST_F(CliTest, EntriesLeadingOutsideTheDestinationAreReportedNotWritten)
 {
     addFile("AB.TXT", "evil");
     addFile("OK.TXT", "fine");
-    ASSERT_EQ(runCli({"add", archive, scratch / "src/AB.TXT", scratch / "src/OK.TXT"}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/AB.TXT"), scratch.at("src/OK.TXT")}).exitCode, 0);
     patchFile(archive, "AB.TXT", "..\\ESC");
-    const CliRun run = runCli({"extract", archive, scratch / "dest"});
+    const CliRun run = runCli({"extract", archive, scratch.at("dest")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("..\\ESC"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "ESC"));
-    EXPECT_EQ(readFile(scratch.path() / "dest/OK.TXT"), "fine");
+    EXPECT_FALSE(fileExists(scratch.at("ESC")));
+    EXPECT_EQ(readFile(scratch.at("dest/OK.TXT")), "fine");
 }
 
 } // namespace

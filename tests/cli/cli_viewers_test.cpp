@@ -1,11 +1,14 @@
 // crateview-cli msg and frm: the viewers' readers for scripts.
 
 #include "runcli.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 using namespace std::string_literals;
+
+using namespace testsupport;
 
 namespace {
 
@@ -30,8 +33,8 @@ TEST(CliMsg, PrintsRowsAsUtf8WithEscapedColumns)
 {
     ScratchFolder scratch;
     // Levaja shows 0x80 0x8D 0xB0 as А Н р; Fargus shows А Н and turns 0xB0 into 0x00, ending the text.
-    writeFile(scratch.path() / "t.msg", "# note\r\n{100}{}{Hello.}\r\n{101}{x}{a\tb\\c}\nmore\n{102}{}{\x80\x8D\xB0z}");
-    const CliRun levaja = runCli({"msg", scratch / "t.msg"});
+    writeFile(scratch.at("t.msg"), "# note\r\n{100}{}{Hello.}\r\n{101}{x}{a\tb\\c}\nmore\n{102}{}{\x80\x8D\xB0z}");
+    const CliRun levaja = runCli({"msg", scratch.at("t.msg")});
     EXPECT_EQ(levaja.exitCode, 0);
     EXPECT_EQ(levaja.out,
         "-----\t\t# note\n"
@@ -39,7 +42,7 @@ TEST(CliMsg, PrintsRowsAsUtf8WithEscapedColumns)
         "101\tx\ta\\tb\\\\c\n"
         "101\tx\tmore\n"
         "102\t\t\xD0\x90\xD0\x9D\xD1\x80z\n");
-    const CliRun fargus = runCli({"msg", scratch / "t.msg", "--table", "Fargus"});
+    const CliRun fargus = runCli({"msg", scratch.at("t.msg"), "--table", "Fargus"});
     EXPECT_EQ(fargus.exitCode, 0);
     EXPECT_NE(fargus.out.find("102\t\t\xD0\x90\xD0\x9D\n"), std::string::npos) << fargus.out;
 }
@@ -48,34 +51,34 @@ TEST(CliMsg, FargusCanMakeLineBreaksThatAreEscaped)
 {
     ScratchFolder scratch;
     // Fargus keeps the low four bits of 0xBA and 0xBD: an LF and a CR.
-    writeFile(scratch.path() / "t.msg", "{1}{}{a\xBA\x62\xBD}");
-    EXPECT_EQ(runCli({"msg", scratch / "t.msg", "--table", "Fargus"}).out, "1\t\ta\\nb\\r\n");
+    writeFile(scratch.at("t.msg"), "{1}{}{a\xBA\x62\xBD}");
+    EXPECT_EQ(runCli({"msg", scratch.at("t.msg"), "--table", "Fargus"}).out, "1\t\ta\\nb\\r\n");
 }
 
 TEST(CliMsg, UnreadableFileAndBadTable)
 {
     ScratchFolder scratch;
-    const CliRun missing = runCli({"msg", scratch / "none.msg"});
+    const CliRun missing = runCli({"msg", scratch.at("none.msg")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("Cannot read"), std::string::npos);
-    EXPECT_EQ(runCli({"msg", scratch / "none.msg", "--table", "Cp866"}).exitCode, 2);
+    EXPECT_EQ(runCli({"msg", scratch.at("none.msg"), "--table", "Cp866"}).exitCode, 2);
 }
 
 TEST(CliFrm, WritesTheFrameAsBmpOrPng)
 {
     ScratchFolder scratch;
-    writeFile(scratch.path() / "x.frm", frm(10, 3, 30) + "second frame is ignored");
+    writeFile(scratch.at("x.frm"), frm(10, 3, 30) + "second frame is ignored");
 
-    ASSERT_EQ(runCli({"frm", scratch / "x.frm", scratch / "x.BMP"}).exitCode, 0);
-    const std::string bmp = readFile(scratch.path() / "x.BMP");
+    ASSERT_EQ(runCli({"frm", scratch.at("x.frm"), scratch.at("x.BMP")}).exitCode, 0);
+    const std::string bmp = readFile(scratch.at("x.BMP"));
     ASSERT_EQ(bmp.size(), 14u + 40 + 1024 + 3 * 12);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(std::uint8_t(bmp[10]) | std::uint8_t(bmp[11]) << 8, 1078);
     // Bottom row first, padded to 12 bytes: pixels 20..29 then two zeros.
     EXPECT_EQ(bmp.substr(1078, 12), std::string("\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\0\0", 12));
 
-    ASSERT_EQ(runCli({"frm", scratch / "x.frm", scratch / "x.png"}).exitCode, 0);
-    const std::string png = readFile(scratch.path() / "x.png");
+    ASSERT_EQ(runCli({"frm", scratch.at("x.frm"), scratch.at("x.png")}).exitCode, 0);
+    const std::string png = readFile(scratch.at("x.png"));
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(bigEndian32(png, 16), 10u);
@@ -109,16 +112,16 @@ TEST(CliFrm, NoWholeFrameMeansNoPicture)
         {"truncated.frm", frm(10, 3, 29)},
     };
     for (const Case &c : cases) {
-        writeFile(scratch.path() / c.name, c.bytes);
-        const CliRun run = runCli({"frm", scratch / c.name, scratch / "out.png"});
+        writeFile(scratch.at(c.name), c.bytes);
+        const CliRun run = runCli({"frm", scratch.at(c.name), scratch.at("out.png")});
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_NE(run.err.find("holds no whole first frame"), std::string::npos) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out.png")) << c.name;
+        EXPECT_FALSE(fileExists(scratch.at("out.png"))) << c.name;
     }
-    const CliRun missing = runCli({"frm", scratch / "none.frm", scratch / "out.bmp"});
+    const CliRun missing = runCli({"frm", scratch.at("none.frm"), scratch.at("out.bmp")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out.bmp"));
-    EXPECT_EQ(runCli({"frm", scratch / "short.frm", scratch / "out.gif"}).exitCode, 2);
+    EXPECT_FALSE(fileExists(scratch.at("out.bmp")));
+    EXPECT_EQ(runCli({"frm", scratch.at("short.frm"), scratch.at("out.gif")}).exitCode, 2);
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "runcli.h"
 
+#include "testfiles.h"
+
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,43 +40,15 @@ int waitCli(int pid)
 
 CliRun runCli(const std::vector<std::string> &args)
 {
-    ScratchFolder capture;
+    testsupport::ScratchFolder capture;
     CliRun run;
-    run.exitCode = waitCli(spawn(args, capture / "out", capture / "err"));
-    run.out = readFile(capture / "out");
-    run.err = readFile(capture / "err");
+    run.exitCode = waitCli(spawn(args, capture.at("out"), capture.at("err")));
+    run.out = testsupport::readFile(capture.at("out"));
+    run.err = testsupport::readFile(capture.at("err"));
     return run;
 }
 
 int startCli(const std::vector<std::string> &args)
 {
     return spawn(args, "/dev/null", "/dev/null");
-}
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "crateview-cli-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Runs crateview-cli as a child process and captures what it prints.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,3 @@ CliRun runCli(const std::vector<std::string> &args);
 int startCli(const std::vector<std::string> &args);
 // Waits for a child started with startCli and returns its exit code.
 int waitCli(int pid);
-
-std::string readFile(const std::filesystem::path &path);
-void writeFile(const std::filesystem::path &path, const std::string &bytes);
-
-// A scratch folder removed at the end of the test.
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const std::filesystem::path &path() const { return m_path; }
-    std::string operator/(const std::string &name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
