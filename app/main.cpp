@@ -1,6 +1,7 @@
 // Crateview: the main window, shown maximised, until it is closed.
 
 #include "forms/mainform.h"
+#include "platform/desktop/launcher.h"
 #include "platform/desktop/qtuserdialogs.h"
 
 #include <QApplication>
@@ -11,8 +12,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fallout2 Crateview"));
     desktop::QtUserDialogs dialogs;
+    desktop::XdgLauncher launcher;
     try {
-        TForm1 Form1(dialogs);
+        TForm1 Form1(dialogs, launcher);
         Form1.showMaximized();
         QApplication::exec();
     } catch (const std::exception &error) {

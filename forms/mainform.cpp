@@ -3,6 +3,7 @@
 
 #include "forms/mainform.h"
 
+#include "forms/aboutfrm.h"
 #include "forms/foldertreemodel.h"
 #include "forms/progresshost.h"
 #include "platform/desktop/tempfolder.h"
@@ -34,8 +35,8 @@ void setBase(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-TForm1::TForm1(desktop::UserDialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_folderTree(new FolderTreeModel(this))
+TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_launcher(launcher), m_folderTree(new FolderTreeModel(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
@@ -55,6 +56,9 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, QWidget *parent)
     createViews();
     createStatusBar();
     connectHandlers();
+
+    // Made once with the window and shown as often as asked.
+    About = new TAbout(this, launcher);
 
     move(191, 109);
     resize(593, 407 + menuBar()->sizeHint().height());
@@ -150,6 +154,8 @@ void TForm1::connectHandlers()
     for (QAction *item : {Folder1, NewFolder1})
         connect(item, &QAction::triggered, this, &TForm1::Createnewfolder1Click);
 
+    for (QAction *item : {ToolButton15, About1})
+        connect(item, &QAction::triggered, this, &TForm1::ToolButton15Click);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(Extract1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::PopupMenu2Popup);

@@ -17,6 +17,7 @@
 
 class FolderTreeModel;
 class ProgressHost;
+class TAbout;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -28,14 +29,17 @@ class QToolBar;
 class QTreeView;
 
 namespace desktop {
+class Launcher;
 class UserDialogs;
-}
+} // namespace desktop
 
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(desktop::UserDialogs &dialogs, QWidget *parent = nullptr);
+    // Every modal question goes through `dialogs`, every other program is
+    // started through `launcher`; both must outlive the window.
+    TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Archive commands and the routines other windows call.
@@ -52,6 +56,8 @@ public:
     // A checked name, or nothing when the user cancelled.
     std::optional<std::string> AskFolderName(const QString &prompt);
     void CreateDefaultFolders();
+    // Extracts the selected entries into TempFolder and opens the last one.
+    void OpenSelectedEntries();
 
     // Handlers, named after the control they were first written for.
     void ToolButton1Click();
@@ -72,6 +78,8 @@ public:
     void Selectedfiles1Click();
     void Fromfolder1Click();
     void Createnewfolder1Click();
+    void ToolButton15Click();
+    void FormPaint();
 
     // The folder tree's nodes with their paths (the list of folder paths).
     FolderTreeModel *folderTree() const { return m_folderTree; }
@@ -84,6 +92,11 @@ public:
     std::unique_ptr<TDatFile> Archive;
     QProgressBar *ListProgress = nullptr;
     std::string TempFolder;
+    // The startup dialog has been shown; it greets the user once per run.
+    bool StartupShown = false;
+    // The code table the MSG viewers use, kept for the run.
+    int MsgCodeTable = 0;
+    TAbout *About;
 
     // Components.
     QToolBar *ToolBar1;
@@ -117,6 +130,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void createActions();
@@ -137,6 +151,7 @@ private:
     void showPopupMenu2(const QPoint &pos);
 
     desktop::UserDialogs &m_dialogs;
+    desktop::Launcher &m_launcher;
     FolderTreeModel *m_folderTree;
     bool m_engineRunning = false;
     // How far ListProgress moves at each of its steps.

@@ -56,7 +56,7 @@ void TForm1::createActions()
     ToolButton13 = makeAction("ToolButton13", QStringLiteral("Detail view"), DetailView);
     radioGroup(this, {ToolButton10, ToolButton11, ToolButton12, ToolButton13});
     ToolButton10->setChecked(true);
-    ToolButton15 = makeAction("ToolButton15", QStringLiteral("About"), About);
+    ToolButton15 = makeAction("ToolButton15", QStringLiteral("About"), imagelists::About);
 
     New1 = makeAction("New1", QStringLiteral("&New"), New);
     Open1 = makeAction("Open1", QStringLiteral("&Open..."), Open);
@@ -84,7 +84,7 @@ void TForm1::createActions()
     HowtoUseHelp1 = makeAction("HowtoUseHelp1", QStringLiteral("&How to Use Help"));
     for (QAction *never : {Contents1, SearchforHelpOn1, HowtoUseHelp1})
         never->setEnabled(false);
-    About1 = makeAction("About1", QStringLiteral("&About..."), About);
+    About1 = makeAction("About1", QStringLiteral("&About..."), imagelists::About);
 
     Open2 = makeAction("Open2", QStringLiteral("Open"));
     Toolbar3 = makeAction("Toolbar3", QStringLiteral("&Large icons"), LargeIcons);

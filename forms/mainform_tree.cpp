@@ -178,8 +178,7 @@ void TForm1::ListView1DblClick(QObject *sender)
     const std::string caption = selected.empty() ? std::string() : ListView1->model()->item(selected.front()).name;
     // A dot makes the item a file, whatever it is.
     if (!fromUpButton && caption.find('.') != std::string::npos) {
-        // Only extracted into the private folder for now: the viewers that open the copy come next.
-        RunExtraction(false, true);
+        OpenSelectedEntries();
         return;
     }
     std::string path = CurrentFolderPath();

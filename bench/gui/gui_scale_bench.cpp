@@ -6,6 +6,7 @@
 #include "archive/datformat.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "platform/desktop/launcher.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QApplication>
@@ -37,6 +38,14 @@ public:
     QString existingFolder(QWidget *, const QString &) override { return {}; }
     QMessageBox::StandardButton message(QWidget *, const desktop::MessageRequest &) override { return QMessageBox::Ok; }
     int exec(QDialog &) override { return 0; }
+};
+
+// Starts nothing.
+class NoLauncher final : public desktop::Launcher
+{
+public:
+    std::optional<desktop::Command> openUrl(const QString &) override { return std::nullopt; }
+    std::optional<desktop::Command> openWithAssociatedProgram(const QString &) override { return std::nullopt; }
 };
 
 // A game-like archive sorted by name: the big folder, a few files at the
@@ -160,7 +169,8 @@ int main(int argc, char *argv[])
         writeArchive(path, size);
         OpenOnly dialogs;
         dialogs.archive = path;
-        TForm1 form(dialogs);
+        NoLauncher launcher;
+        TForm1 form(dialogs, launcher);
         form.resize(1280, 800);
         form.show();
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 // what is refreshed afterwards, and that an error is shown exactly once.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "testarchives.h"
@@ -46,6 +47,7 @@ class ArchiveCommandsTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
+    FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
     int m_case = 0;
 
@@ -74,7 +76,8 @@ private slots:
     {
         ++m_case;
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+        m_form->StartupShown = true; // the greeting has tests of its own
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }

@@ -2,6 +2,7 @@
 // both menus, and which menu items can be chosen when.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "platform/desktop/messageboxes.h"
@@ -34,6 +35,7 @@ class CommandsTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
+    FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -48,7 +50,8 @@ private slots:
     void init()
     {
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+        m_form->StartupShown = true; // the greeting has tests of its own
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
@@ -278,7 +281,7 @@ private slots:
         QVERIFY(!m_form->Archive);
         // Released: another program may take the archive now.
         FakeDialogs other;
-        TForm1 second(other);
+        TForm1 second(other, m_launcher);
         QVERIFY(openInWindow(second, other, path("c.dat")));
     }
 };

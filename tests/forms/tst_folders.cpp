@@ -2,6 +2,7 @@
 // set offered for a new archive.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/dirform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
@@ -37,6 +38,7 @@ class FoldersTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
+    FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_treeTester;
     int m_case = 0;
@@ -60,7 +62,8 @@ private slots:
     {
         ++m_case;
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+        m_form->StartupShown = true; // the greeting has tests of its own
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_treeTester = std::make_unique<QAbstractItemModelTester>(

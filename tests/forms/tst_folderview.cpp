@@ -3,6 +3,7 @@
 // between folders.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "testarchives.h"
@@ -54,6 +55,7 @@ class FolderViewTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
+    FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_treeTester;
     std::unique_ptr<QAbstractItemModelTester> m_listTester;
@@ -86,7 +88,8 @@ private slots:
     void init()
     {
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+        m_form->StartupShown = true; // the greeting has tests of its own
         m_form->resize(900, 600);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

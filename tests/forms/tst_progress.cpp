@@ -2,6 +2,7 @@
 // window that takes no commands while a run is going on.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/copyanimation.h"
 #include "forms/extract.h"
 #include "forms/mainform.h"
@@ -28,6 +29,7 @@ class ProgressTest : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
+    FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
     int m_case = 0;
 
@@ -63,7 +65,8 @@ private slots:
     {
         ++m_case;
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+        m_form->StartupShown = true; // the greeting has tests of its own
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }

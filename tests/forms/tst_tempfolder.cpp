@@ -2,6 +2,7 @@
 // own, closed to everyone else, checked before each use.
 
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "forms/mainform.h"
 #include "platform/desktop/tempfolder.h"
 #include "testarchives.h"
@@ -103,7 +104,8 @@ private slots:
     void viewingCopiesAreNotWrittenThroughAPlantedLink()
     {
         FakeDialogs dialogs;
-        TForm1 form(dialogs);
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
         writeArchive(m_dir.filePath("v.dat"), namedRecords({"A.TXT"}));
         QVERIFY(openInWindow(form, dialogs, m_dir.filePath("v.dat")));
         const QString temp = QString::fromStdString(form.TempFolder);

@@ -2,7 +2,7 @@
 // game's palette, and a file without a whole first frame opens no window.
 
 #include "forms/frmfrm.h"
-#include "testfiles.h"
+#include "viewerfiles.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

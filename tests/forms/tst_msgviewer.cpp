@@ -2,7 +2,7 @@
 // for the run, the list refilled from memory, and files it cannot read.
 
 #include "forms/msgfrm.h"
-#include "testfiles.h"
+#include "viewerfiles.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 
 #include "platform/desktop/desktopentry.h"
 #include "platform/desktop/launcher.h"
-#include "testfiles.h"
+#include "viewerfiles.h"
 
 #include <QHash>
 #include <QTemporaryDir>

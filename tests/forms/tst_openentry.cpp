@@ -5,7 +5,7 @@
 #include "forms/frmfrm.h"
 #include "forms/msgfrm.h"
 #include "forms/openentry.h"
-#include "testfiles.h"
+#include "viewerfiles.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>

@@ -1,0 +1,42 @@
+// The main window's own dialogs: the startup dialog on the first paint, the
+// About box, and opening entries in their viewers.
+
+#include "forms/aboutfrm.h"
+#include "forms/mainform.h"
+#include "forms/openentry.h"
+#include "forms/startup.h"
+#include "platform/desktop/userdialogs.h"
+
+#include <QTimer>
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    FormPaint();
+}
+
+void TForm1::FormPaint()
+{
+    if (StartupShown)
+        return;
+    // Set before the dialog opens, so the paints while it is open do not open it again.
+    StartupShown = true;
+    // The modal dialog runs once the paint has finished, not inside it.
+    QTimer::singleShot(0, this, [this] {
+        auto *startup = new TStartupForm(this, [this](int openExisting) { OpenArchive(openExisting); });
+        m_dialogs.exec(*startup);
+    });
+}
+
+void TForm1::ToolButton15Click()
+{
+    m_dialogs.exec(*About);
+}
+
+void TForm1::OpenSelectedEntries()
+{
+    const std::string path = RunExtraction(false, true);
+    // A path ending in a separator names the folder alone: no entry was written.
+    if (!path.empty() && path.back() != '/')
+        OpenExtractedFile(this, path, MsgCodeTable, m_launcher);
+}

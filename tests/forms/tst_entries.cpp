@@ -1,0 +1,199 @@
+// The main window's greeting, its About box, and opening entries: the startup
+// dialog once per run on the first paint, the same About box from the toolbar
+// and the Help menu, and a double-click that extracts the selection into the
+// private folder and opens the last entry in the viewer its name asks for.
+
+#include "fakedialogs.h"
+#include "fakelauncher.h"
+#include "forms/aboutfrm.h"
+#include "forms/frmfrm.h"
+#include "forms/mainform.h"
+#include "forms/msgfrm.h"
+#include "forms/startup.h"
+#include "testarchives.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Picks the tab and the "DAT file" item, then presses OK; `seen` tells that it ran.
+std::function<void(QDialog &)> startupChoosing(int tab, bool &seen)
+{
+    return [tab, &seen](QDialog &dialog) {
+        auto *startup = qobject_cast<TStartupForm *>(&dialog);
+        if (!startup)
+            return;
+        seen = true;
+        startup->TabControl1->setCurrentIndex(tab);
+        startup->ListView1->item(0)->setSelected(true);
+        startup->Button1->click();
+    };
+}
+
+std::function<void(QDialog &)> readAboutLines(QStringList &lines)
+{
+    return [&lines](QDialog &dialog) {
+        auto *about = qobject_cast<TAbout *>(&dialog);
+        if (!about)
+            return;
+        for (int i = 0; i < about->ListBox1->count(); ++i)
+            lines << about->ListBox1->item(i)->text();
+        about->Button1->click();
+    };
+}
+
+// A .frm whose 2 x 2 first frame uses colours 0 to 3.
+std::string frmBody()
+{
+    std::string bytes(62, '\0');
+    bytes += std::string("\0\x02\0\x02", 4) + std::string(8, '\0') + std::string("\0\x01\x02\x03", 4);
+    return bytes;
+}
+
+} // namespace
+
+class EntriesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+    }
+
+    void startupDialogGreetsOnceAndItsTabChoosesTheCommand()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        bool seen = false;
+        dialogs.dialogScripts.push_back(startupChoosing(1, seen));
+        dialogs.saveFileAnswers.push_back(m_dir.filePath("fresh"));
+        dialogs.messageAnswers.push_back(QMessageBox::No); // no default folders
+        TForm1 form(dialogs, launcher);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(seen);
+        for (int i = 0; i < 3; ++i) {
+            form.repaint();
+            form.showMinimized();
+            form.showNormal();
+            QTest::qWait(10);
+        }
+        QCOMPARE(dialogs.dialogsShown, 1);
+        QVERIFY(form.StartupShown);
+        // The "New" tab ran the New command.
+        QVERIFY(form.Archive);
+        QCOMPARE(QString::fromStdString(form.Archive->FileName), m_dir.filePath("fresh.dat"));
+    }
+
+    void openTabRunsOpenAndCancelLeavesTheEmptyWindow()
+    {
+        writeArchive(m_dir.filePath("old.dat"), namedRecords({"A.TXT"}));
+        {
+            FakeDialogs dialogs;
+            FakeLauncher launcher;
+            bool seen = false;
+            dialogs.dialogScripts.push_back(startupChoosing(0, seen));
+            dialogs.openFileAnswers.push_back(m_dir.filePath("old.dat"));
+            TForm1 form(dialogs, launcher);
+            form.show();
+            QTRY_VERIFY(seen);
+            QVERIFY(form.Archive);
+            QCOMPARE(dialogs.fileFilters.size(), 1);
+        }
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        form.show();
+        QTRY_COMPARE(dialogs.dialogsShown, 1);
+        QCOMPARE(dialogs.unanswered, 1); // no script: the dialog was cancelled
+        QVERIFY(!form.Archive);
+        QVERIFY(dialogs.fileFilters.isEmpty());
+    }
+
+    void aboutShowsTheSameSevenLinesFromToolbarAndMenu()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        QStringList fromToolbar;
+        QStringList fromMenu;
+        dialogs.dialogScripts.push_back(readAboutLines(fromToolbar));
+        dialogs.dialogScripts.push_back(readAboutLines(fromMenu));
+        form.ToolButton15->trigger();
+        form.About1->trigger();
+        QCOMPARE(dialogs.dialogsShown, 2);
+        QCOMPARE(fromToolbar.size(), 7);
+        QCOMPARE(fromMenu, fromToolbar);
+        QVERIFY(fromToolbar.first().startsWith(QStringLiteral("Fallout 2 Crateview   ver. ")));
+    }
+
+    void openingExtractsTheSelectionAndOpensTheLastEntry()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        form.StartupShown = true;
+        writeArchive(m_dir.filePath("three.dat"),
+            {{"FIRST.TXT", "one"}, {"ART\\X.FRM", frmBody()}, {"SECOND.TXT", "two"}, {"LAST.TXT", "three"}});
+        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("three.dat")));
+        selectItems(form, {"LAST.TXT", "FIRST.TXT", "SECOND.TXT"});
+        form.ListView1DblClick(form.ListView1);
+
+        const QString temp = QString::fromStdString(form.TempFolder);
+        QCOMPARE(launcher.paths, QStringList{temp + "/LAST.TXT"});
+        for (const char *name : {"FIRST.TXT", "SECOND.TXT", "LAST.TXT"})
+            QVERIFY2(QFile::exists(temp + "/" + name), name);
+        QCOMPARE(dialogs.errors(), QStringList{});
+    }
+
+    void theLowerCasedPathChoosesTheViewer_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("image") << "ART\\INTRFACE\\X.FRM"
+                               << "frm";
+        QTest::newRow("text") << "TEXT\\ENGLISH\\GAME\\Y.MSG"
+                              << "msg";
+        QTest::newRow("other") << "DATA\\Z.Txt"
+                               << "program";
+    }
+
+    void theLowerCasedPathChoosesTheViewer()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, opened);
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        form.StartupShown = true;
+        const std::string name = entry.toStdString();
+        writeArchive(m_dir.filePath("one.dat"), {{name, opened == "frm" ? frmBody() : "{1}{}{Hello.}\n"}});
+        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("one.dat")));
+        const auto slash = name.rfind('\\');
+        selectFolder(form, name.substr(0, slash + 1));
+        const QString caption = QString::fromStdString(name.substr(slash + 1));
+        selectItems(form, {caption});
+        // The list menu's "Open" runs the same command as a double-click.
+        form.Open2->trigger();
+
+        QCOMPARE(form.findChildren<TFrmForm *>().size(), opened == "frm" ? 1 : 0);
+        QCOMPARE(form.findChildren<TfrmMsg *>().size(), opened == "msg" ? 1 : 0);
+        QCOMPARE(launcher.paths.size(), opened == "program" ? 1 : 0);
+        qDeleteAll(form.findChildren<TFrmForm *>());
+        qDeleteAll(form.findChildren<TfrmMsg *>());
+    }
+};
+
+QTEST_MAIN(EntriesTest)
+#include "tst_entries.moc"
