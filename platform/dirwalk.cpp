@@ -25,7 +25,8 @@ void walk(const std::string &folder, std::vector<std::string> &files, std::vecto
         std::string path = folder + '/' + entry->d_name;
         struct stat st {
         };
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool found = ::stat(path.c_str(), &st) == 0;
+        if (found && S_ISDIR(st.st_mode)) {
             const FolderId id{st.st_dev, st.st_ino};
             bool onPath = false;
             for (const FolderId &a : ancestors)
@@ -35,8 +36,10 @@ void walk(const std::string &folder, std::vector<std::string> &files, std::vecto
             ancestors.push_back(id);
             walk(path, files, ancestors);
             ancestors.pop_back();
-        } else {
-            // Anything that is not a folder is taken, whatever its kind.
+        } else if (!found || S_ISREG(st.st_mode)) {
+            // Every file is taken, whatever its name or mode; a broken link
+            // too, so the import says it cannot be opened. Pipes, sockets and
+            // devices hold no file to store and are passed over.
             files.push_back(std::move(path));
         }
     }

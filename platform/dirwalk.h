@@ -9,9 +9,9 @@
 
 namespace platform {
 
-// Appends `folder` + "/" + the path below it of every file (import keeps
-// what follows that separator). A folder that
-// cannot be listed adds nothing.
+// Appends `folder` + "/" + the path below it of every file; import keeps what
+// follows that separator. Pipes, sockets and devices are passed over; a
+// folder that cannot be listed adds nothing.
 void collectFiles(const std::string &folder, std::vector<std::string> &files);
 
 } // namespace platform

@@ -152,7 +152,8 @@ File createExclusive(const std::string &path)
 
 File openForReading(const std::string &path)
 {
-    const int fd = retryOpen(path.c_str(), O_RDONLY);
+    // Non-blocking, so a pipe given as a file cannot hang the open; it is then refused below.
+    const int fd = retryOpen(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return {};
     struct stat st {
