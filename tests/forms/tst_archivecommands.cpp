@@ -2,10 +2,10 @@
 // what is refreshed afterwards, and that an error is shown exactly once.
 
 #include "fakedialogs.h"
-#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -40,19 +40,11 @@ QStringList archiveNames(const TDatFile &archive)
 
 } // namespace
 
-class ArchiveCommandsTest : public QObject
+class ArchiveCommandsTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    FakeLauncher m_launcher;
-    std::unique_ptr<TForm1> m_form;
-    int m_case = 0;
-
-    QString path(const QString &name) const { return m_dir.filePath(QString::number(m_case) + name); }
-
     QString makeFolder(const QString &name)
     {
         QDir().mkpath(path(name));
@@ -66,27 +58,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
-    void init()
-    {
-        ++m_case;
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
-        m_form->StartupShown = true; // the greeting has tests of its own
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void extractsTheSelectionBelowTheShownFolder_data()
     {

@@ -2,11 +2,11 @@
 // both menus, and which menu items can be chosen when.
 
 #include "fakedialogs.h"
-#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QListView>
@@ -28,39 +28,17 @@ QColor baseOf(const QWidget *widget)
 
 } // namespace
 
-class CommandsTest : public QObject
+class CommandsTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    FakeLauncher m_launcher;
-    std::unique_ptr<TForm1> m_form;
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
-    void init()
-    {
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
-        m_form->StartupShown = true; // the greeting has tests of its own
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void viewModesStayInStepWhereverTheyAreChosen()
     {

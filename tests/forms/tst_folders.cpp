@@ -2,12 +2,12 @@
 // set offered for a new archive.
 
 #include "fakedialogs.h"
-#include "fakelauncher.h"
 #include "forms/dirform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -31,19 +31,14 @@ const QStringList DefaultFolderPaths = {"art\\", "art\\backgrnd\\", "art\\cuts\\
 
 } // namespace
 
-class FoldersTest : public QObject
+class FoldersTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    FakeLauncher m_launcher;
-    std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_treeTester;
-    int m_case = 0;
 
-    QString archivePath() const { return m_dir.filePath(QStringLiteral("%1.dat").arg(m_case)); }
+    QString archivePath() const { return path(QStringLiteral(".dat")); }
 
     void openArchive(const std::vector<std::string> &names)
     {
@@ -52,20 +47,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
     void init()
     {
-        ++m_case;
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
-        m_form->StartupShown = true; // the greeting has tests of its own
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        openWindow();
         m_treeTester = std::make_unique<QAbstractItemModelTester>(
             m_form->folderTree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
@@ -73,8 +59,7 @@ private slots:
     void cleanup()
     {
         m_treeTester.reset();
-        m_form.reset();
-        m_dialogs.reset();
+        closeWindow();
     }
 
     void addsAFolderBelowTheSelectedOne()

@@ -3,10 +3,10 @@
 // between folders.
 
 #include "fakedialogs.h"
-#include "fakelauncher.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QListView>
@@ -48,15 +48,11 @@ std::vector<TestRecord> recordsOf(const QStringList &names)
 
 } // namespace
 
-class FolderViewTest : public QObject
+class FolderViewTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    FakeLauncher m_launcher;
-    std::unique_ptr<TForm1> m_form;
     std::unique_ptr<QAbstractItemModelTester> m_treeTester;
     std::unique_ptr<QAbstractItemModelTester> m_listTester;
 
@@ -78,21 +74,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        // Viewing copies go below the scratch folder, not the machine's.
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
     void init()
     {
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
-        m_form->StartupShown = true; // the greeting has tests of its own
-        m_form->resize(900, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        openWindow(QSize(900, 600));
         m_treeTester = std::make_unique<QAbstractItemModelTester>(
             m_form->folderTree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_listTester = std::make_unique<QAbstractItemModelTester>(
@@ -103,8 +89,7 @@ private slots:
     {
         m_treeTester.reset();
         m_listTester.reset();
-        m_form.reset();
-        m_dialogs.reset();
+        closeWindow();
     }
 
     void listsFoldersFirstThenFilesWithTheirDetails()

@@ -2,13 +2,13 @@
 // window that takes no commands while a run is going on.
 
 #include "fakedialogs.h"
-#include "fakelauncher.h"
 #include "forms/copyanimation.h"
 #include "forms/extract.h"
 #include "forms/mainform.h"
 #include "forms/progresshost.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,19 +22,11 @@
 #include <QToolBar>
 #include <memory>
 
-class ProgressTest : public QObject
+class ProgressTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    FakeLauncher m_launcher;
-    std::unique_ptr<TForm1> m_form;
-    int m_case = 0;
-
-    QString path(const QString &name) const { return m_dir.filePath(QString::number(m_case) + name); }
-
     TExtractForm *progress() const { return m_form->Host->progress(); }
 
     // Runs `action` once, inside the first message pump of the next run.
@@ -55,27 +47,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
-    void init()
-    {
-        ++m_case;
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
-        m_form->StartupShown = true; // the greeting has tests of its own
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void theDialogCannotBeClosedFromItsFrame()
     {

@@ -1,0 +1,32 @@
+#include "windowfixture.h"
+
+#include <QTest>
+
+void WindowFixture::prepareScratchFolder()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+}
+
+void WindowFixture::openWindow(QSize size)
+{
+    ++m_case;
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
+    m_form->StartupShown = true;
+    if (size.isValid())
+        m_form->resize(size);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void WindowFixture::closeWindow()
+{
+    m_form.reset();
+    m_dialogs.reset();
+}
+
+QString WindowFixture::path(const QString &name) const
+{
+    return m_dir.filePath(QString::number(m_case) + name);
+}
