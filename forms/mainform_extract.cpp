@@ -3,6 +3,8 @@
 #include "forms/commandblocker.h"
 #include "forms/displaytext.h"
 #include "forms/mainform.h"
+#include "forms/progresshost.h"
+#include "platform/desktop/messageboxes.h"
 #include "platform/desktop/tempfolder.h"
 #include "platform/desktop/userdialogs.h"
 
@@ -39,6 +41,12 @@ std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
     }
     if (Archive->ErrorPending)
         Archive->ShowError();
+    if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
+        QStringList names;
+        for (const std::string &name : skipped)
+            names << displayText(name);
+        m_dialogs.message(this, desktop::skippedEntriesBox(names));
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "forms/progresshost.h"
 
+#include <utility>
+
 #include "forms/displaytext.h"
 #include "forms/extract.h"
 #include "platform/desktop/messageboxes.h"
@@ -86,6 +88,11 @@ void ProgressHost::showError(const std::string &message)
 
 void ProgressHost::reportSkipped(const std::string &archiveName)
 {
-    // Not written because its name leads outside the chosen folder; noted for whoever reads the log.
-    qWarning("Crateview: skipped %s: its name leads outside the destination folder", archiveName.c_str());
+    // Told to the user once the run is over, so the progress dialog is not held up.
+    m_skipped.push_back(archiveName);
+}
+
+std::vector<std::string> ProgressHost::takeSkipped()
+{
+    return std::exchange(m_skipped, {});
 }

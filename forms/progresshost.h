@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QWidget;
 class TExtractForm;
@@ -34,6 +36,10 @@ public:
     void reportSkipped(const std::string &archiveName) override;
     std::string tempFolder() const override { return m_tempFolder; }
 
+    // The entries the last run left alone because their names lead outside
+    // the destination folder; the list starts empty again.
+    std::vector<std::string> takeSkipped();
+
     // The dialog of the running extraction or import; none between runs.
     TExtractForm *progress() const { return m_progress.get(); }
 
@@ -43,4 +49,5 @@ private:
     std::function<void()> m_raiseCancel;
     std::string m_tempFolder;
     std::unique_ptr<TExtractForm> m_progress;
+    std::vector<std::string> m_skipped;
 };

@@ -13,6 +13,17 @@ MessageRequest areYouSureBox()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
 }
 
+MessageRequest skippedEntriesBox(const QStringList &names)
+{
+    constexpr int Listed = 20;
+    QString text = QStringLiteral("These entries were not extracted: their names lead outside the chosen folder.\n");
+    for (const QString &name : names.mid(0, Listed))
+        text += QLatin1Char('\n') + name;
+    if (names.size() > Listed)
+        text += QStringLiteral("\n... and %1 more").arg(names.size() - Listed);
+    return {QStringLiteral("Warning"), text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
+}
+
 MessageRequest createDefaultFoldersBox()
 {
     return {QStringLiteral("Question"), QStringLiteral("Create default folders?"), QMessageBox::Question,

@@ -10,6 +10,8 @@ namespace desktop {
 MessageRequest errorBox(const QString &message);
 // The progress dialog's cancel question.
 MessageRequest areYouSureBox();
+// Entries an extraction left alone because their names lead outside the chosen folder.
+MessageRequest skippedEntriesBox(const QStringList &names);
 // Offered after a new archive has been created.
 MessageRequest createDefaultFoldersBox();
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -63,6 +64,20 @@ private slots:
     void init() { openWindow(); }
 
     void cleanup() { closeWindow(); }
+
+    void entriesLeadingOutsideTheFolderAreSkippedAndNamed()
+    {
+        openArchive({{"..\\ESCAPE.TXT", "evil"}, {"GOOD.TXT", "fine"}});
+        const QString dest = makeFolder("dest");
+        m_dialogs->folderAnswers.push_back(dest);
+        m_form->Extra1Click();
+        QCOMPARE(filesBelow(dest), QStringList{"GOOD.TXT"});
+        QVERIFY(!QFile::exists(QFileInfo(dest).path() + "/ESCAPE.TXT"));
+        QCOMPARE(m_dialogs->errors(), QStringList{});
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(m_dialogs->messages.front().title, QStringLiteral("Warning"));
+        QVERIFY(m_dialogs->messages.front().text.endsWith(QStringLiteral("\n..\\ESCAPE.TXT")));
+    }
 
     void extractsTheSelectionBelowTheShownFolder_data()
     {
