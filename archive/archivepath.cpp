@@ -70,6 +70,8 @@ std::string fromDisk(std::string path)
 std::string asFolder(std::string folder)
 {
     folder = fromDisk(std::move(folder));
+    // Archive paths have no leading separator: "/" and "\\" name the root.
+    folder.erase(0, folder.find_first_not_of(ArchiveSeparator));
     if (!folder.empty() && folder.back() != ArchiveSeparator)
         folder.push_back(ArchiveSeparator);
     return folder;

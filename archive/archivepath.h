@@ -13,7 +13,8 @@ inline constexpr char DiskSeparator = '/';
 // A path typed by a user or found on disk, written with archive separators.
 std::string fromDisk(std::string path);
 
-// A folder as the engine keeps it: "" for the root, else ending in a backslash.
+// A folder as the engine keeps it: "" for the root, else ending in a backslash
+// and without a leading one.
 std::string asFolder(std::string folder);
 
 // The disk path below `destFolder` at which the archive entry `name` is written,

@@ -46,5 +46,7 @@ TEST(ArchivePath, FoldersAndSeparators)
     EXPECT_EQ(archivepath::asFolder("data"), "data\\");
     EXPECT_EQ(archivepath::asFolder("data/"), "data\\");
     EXPECT_EQ(archivepath::asFolder("data\\art"), "data\\art\\");
+    EXPECT_EQ(archivepath::asFolder("/"), "");
+    EXPECT_EQ(archivepath::asFolder("\\data/"), "data\\");
     EXPECT_EQ(archivepath::diskFileName("/a/b/c.txt"), "c.txt");
 }
