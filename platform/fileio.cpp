@@ -31,6 +31,23 @@ File lockedOrNothing(int fd)
     return File(fd);
 }
 
+// Writes all `length` bytes through `writeSome`, which may write fewer or be
+// interrupted; false on an error or when nothing more can be written.
+template <typename WriteSome> bool writeFully(const void *data, std::size_t length, WriteSome writeSome)
+{
+    const auto *in = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = writeSome(in + done, length - done, done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
 
 File::~File()
@@ -88,38 +105,15 @@ bool File::readAt(void *buffer, std::size_t length, std::uint64_t offset) const
 
 bool File::writeAt(const void *data, std::size_t length, std::uint64_t offset)
 {
-    const auto *in = static_cast<const char *>(data);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(m_fd, in + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeFully(data, length, [this, offset](const char *from, std::size_t count, std::size_t done) {
+        return ::pwrite(m_fd, from, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool File::write(const void *data, std::size_t length)
 {
-    const auto *in = static_cast<const char *>(data);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(m_fd, in + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeFully(
+        data, length, [this](const char *from, std::size_t count, std::size_t) { return ::write(m_fd, from, count); });
 }
 
 bool File::truncate(std::uint64_t length)
