@@ -1,0 +1,65 @@
+#pragma once
+// Whole files in one go, and files that replace their name only when complete.
+// Every reader of a whole file and every "write beside, then rename" in the
+// program goes through here.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The bytes of a regular file (a pipe, device or folder gives nothing), or
+// nothing when it cannot be read or holds more than `limit` bytes.
+std::optional<std::string> readWholeFile(const std::string &path, std::uint64_t limit = UINT64_MAX);
+
+// A new file written under a temporary name in its target folder and renamed
+// over the target name by commit(). Until then whatever stands at the name is
+// untouched; a replacement that is dropped removes its temporary file. The
+// temporary file is created exclusively and never through a link, and the
+// rename replaces a link or a hard link at the name instead of writing
+// through it.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(ReplacementFile &&other) noexcept;
+    ReplacementFile &operator=(ReplacementFile &&other) noexcept;
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    // `directory` is an open folder descriptor (borrowed, not owned) and
+    // `name` one component inside it. `mode` is the new file's permissions
+    // before the umask.
+    static ReplacementFile create(int directory, const std::string &name, unsigned mode);
+    // The same for a full path: the folder is opened without following a
+    // link at its last component.
+    static ReplacementFile create(const std::string &path, unsigned mode);
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+    // The errno of the last failure, 0 when none.
+    int error() const { return m_errno; }
+
+    bool write(const void *data, std::size_t length);
+    // Puts the file in place of its name; `durable` flushes the file and the
+    // folder first and after. False (and the old file untouched) on failure.
+    bool commit(bool durable);
+    // Drops the new file; the name keeps what it had.
+    void discard();
+
+private:
+    int m_fd = -1;
+    int m_directory = -1;
+    bool m_ownsDirectory = false;
+    int m_errno = 0;
+    std::string m_name;
+    std::string m_temporaryName;
+};
+
+// Writes `data` to `path` through a ReplacementFile.
+bool replaceFileContent(const std::string &path, const void *data, std::size_t length, unsigned mode, bool durable);
+
+} // namespace platform
