@@ -11,11 +11,11 @@
 BodyLocation TDatFile::currentBody() const
 {
     BodyLocation where;
-    where.packed = EntryPacked != 0;
-    where.realSize = EntryRealSize;
-    where.packedSize = EntryPackedSize;
-    where.offset = EntryOffset;
-    where.dataEnd = ArchiveSize - TreeSize - datformat::TrailerSize;
+    where.packed = m_entryPacked != 0;
+    where.realSize = m_entryRealSize;
+    where.packedSize = m_entryPackedSize;
+    where.offset = m_entryOffset;
+    where.dataEnd = static_cast<std::uint32_t>(DataEnd());
     return where;
 }
 
@@ -34,8 +34,8 @@ void TDatFile::ensureFolder(const std::string &folder)
 
 std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder)
 {
-    ErrorPending = false;
-    CancelRequested = false;
+    m_errorPending = false;
+    m_cancelRequested = false;
     m_madeFolders.clear();
     const std::size_t n = selection ? selection->size() : 0;
 
@@ -45,7 +45,7 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
 
     std::uint32_t total = 0;
     if (n == 0) {
-        total = FileCount;
+        total = m_fileCount;
     } else {
         for (const std::string &item : *selection) {
             ResetScan();
@@ -64,11 +64,11 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
         ++visited;
         if (n != 0) {
             const auto item = std::find_if(selection->begin(), selection->end(),
-                [this](const std::string &s) { return EntryName.compare(0, s.size(), s) == 0; });
+                [this](const std::string &s) { return m_entryName.compare(0, s.size(), s) == 0; });
             if (item == selection->end())
                 continue;
-            m_host.setStatus(EntryName);
-            lastName = EntryName;
+            m_host.setStatus(m_entryName);
+            lastName = m_entryName;
             // A file item is taken once, at its first match.
             if (item->find('.') != std::string::npos)
                 selection->erase(item);
@@ -76,16 +76,15 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
         if (visited % step == 0)
             m_host.stepProgress();
 
-        const auto outputPath = archivepath::diskPathBelow(destFolder, EntryName);
+        const auto outputPath = archivepath::diskPathBelow(destFolder, m_entryName);
         if (!outputPath) {
-            m_host.reportSkipped(EntryName);
+            m_host.reportSkipped(m_entryName);
             continue;
         }
-        ensureFolder(*archivepath::diskFolderBelow(destFolder, EntryName));
+        ensureFolder(*archivepath::diskFolderBelow(destFolder, m_entryName));
         m_host.processMessages();
-        EntryName = *outputPath;
-        ExtractEntry(toTempFolder);
-        if (ErrorPending || CancelRequested)
+        ExtractEntry(*outputPath, toTempFolder);
+        if (m_errorPending || m_cancelRequested)
             break;
     }
     m_host.endProgress();
@@ -95,13 +94,11 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     return archivepath::diskPathBelow(destFolder, lastName).value_or(destFolder + archivepath::DiskSeparator);
 }
 
-void TDatFile::ExtractEntry(bool toTempFolder)
+void TDatFile::ExtractEntry(const std::string &outputPath, bool toTempFolder)
 {
-    const std::string outputPath = EntryName;
-    const Body body
-        = readBody(ArchiveHandle, currentBody(), IoBuffer.get(), [this, &outputPath](std::uint32_t percent) {
-              m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
-          });
+    const Body body = readBody(m_archive, currentBody(), m_ioBuffer.get(), [this, &outputPath](std::uint32_t percent) {
+        m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
+    });
     switch (body.state) {
     case BodyState::NoMemory:
         return fail(ErrNoMemory);
@@ -118,7 +115,7 @@ void TDatFile::ExtractEntry(bool toTempFolder)
     platform::File output = platform::createReplacing(outputPath, toTempFolder);
     if (!output.isOpen())
         return fail(ErrCannotCreateOutput);
-    if (!output.write(body.content.get(), EntryRealSize))
+    if (!output.write(body.content.get(), m_entryRealSize))
         return fail(ErrCannotWriteOutput);
     if (body.state == BodyState::Damaged)
         fail(ErrFatal);
@@ -126,7 +123,7 @@ void TDatFile::ExtractEntry(bool toTempFolder)
 
 std::string TDatFile::VerifyEntry()
 {
-    const Body body = readBody(ArchiveHandle, currentBody(), IoBuffer.get());
+    const Body body = readBody(m_archive, currentBody(), m_ioBuffer.get());
     switch (body.state) {
     case BodyState::Sound:
         return {};

@@ -5,55 +5,57 @@
 
 #include <cstring>
 #include <new>
+#include <variant>
 
 using datformat::readU32;
 
 TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &host) : m_host(host)
 {
-    ErrorPending = true;
+    m_errorPending = true;
 
     if (openExisting == 0) {
         // Take the lock before emptying, so an archive another Crateview holds is never cut.
         platform::File created = platform::createExclusive(fileName);
         if (!created.isOpen()) {
-            ErrorCode = ErrCannotCreateOutput;
+            m_errorCode = ErrCannotCreateOutput;
             return;
         }
         if (!created.truncate(0) || !created.writeAt(datformat::EmptyArchive, sizeof datformat::EmptyArchive, 0)) {
-            ErrorCode = ErrCannotWriteOutput;
+            m_errorCode = ErrCannotWriteOutput;
             return;
         }
         // A fresh archive owes nothing to an import that was interrupted under the old one.
         importjournal::discard(fileName);
     }
 
-    ArchiveHandle = platform::openExclusiveReadWrite(fileName);
-    if (!ArchiveHandle.isOpen()) {
-        ErrorCode = ErrCannotOpen;
+    m_archive = platform::openExclusiveReadWrite(fileName);
+    if (!m_archive.isOpen()) {
+        m_errorCode = ErrCannotOpen;
         return;
     }
-    if (!importjournal::recover(fileName, ArchiveHandle)) {
-        ErrorCode = ErrFatal;
+    if (!importjournal::recover(fileName, m_archive)) {
+        m_errorCode = ErrFatal;
         return;
     }
     if (!LoadDirectory())
         return;
 
-    IoBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
-    if (!IoBuffer) {
-        ErrorCode = ErrNoMemory;
+    m_ioBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
+    if (!m_ioBuffer) {
+        m_errorCode = ErrNoMemory;
         return;
     }
-    ErrorPending = false;
-    FileName = fileName;
+    m_errorPending = false;
+    m_fileName = fileName;
 }
 
 TDatFile::~TDatFile() = default;
 
-void TDatFile::fail(DatError code)
+void TDatFile::fail(DatError code, std::string detail)
 {
-    ErrorCode = code;
-    ErrorPending = true;
+    m_errorCode = code;
+    m_errorDetail = std::move(detail);
+    m_errorPending = true;
 }
 
 bool TDatFile::LoadDirectory()
@@ -61,40 +63,34 @@ bool TDatFile::LoadDirectory()
     // Until a directory has been read whole the object holds none: a reload
     // that fails (an import that could neither finish nor be rolled back) must
     // not leave a record count that outruns the image for the next scan.
-    DirectoryImage.clear();
-    UsedRecordBytes = 0;
-    FileCount = 0;
+    m_directoryImage.clear();
+    m_usedRecordBytes = 0;
+    m_fileCount = 0;
     ResetScan();
 
-    const auto fileSize = ArchiveHandle.size();
+    const auto fileSize = m_archive.size();
     unsigned char trailer[datformat::TrailerSize];
     if (!fileSize || *fileSize < datformat::TrailerSize
-        || !ArchiveHandle.readAt(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
-        ErrorCode = ErrInvalidOrTruncated;
+        || !m_archive.readAt(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
+        m_errorCode = ErrInvalidOrTruncated;
         return false;
     }
-    const std::uint32_t treeSize = readU32(trailer);
-    const std::uint32_t archiveSize = readU32(trailer + 4);
-    if (archiveSize != *fileSize) {
-        ErrorCode = ErrNotSupported;
+    const auto parsed = datformat::parseTrailer(trailer, *fileSize);
+    if (const auto *refused = std::get_if<DatError>(&parsed)) {
+        m_errorCode = *refused;
         return false;
     }
-    // The directory must hold its count and fit in front of the trailer.
-    if (treeSize < datformat::CountSize || treeSize > archiveSize - datformat::TrailerSize) {
-        ErrorCode = ErrNotSupported;
-        return false;
-    }
-    const std::uint64_t directoryStart = std::uint64_t(archiveSize) - datformat::TrailerSize - treeSize;
-    unsigned char count[4];
-    if (!ArchiveHandle.readAt(count, 4, directoryStart)) {
-        ErrorCode = ErrInvalidOrTruncated;
+    const auto &where = std::get<datformat::DirectoryLocation>(parsed);
+    unsigned char count[datformat::CountSize];
+    if (!m_archive.readAt(count, sizeof count, where.directoryStart)) {
+        m_errorCode = ErrInvalidOrTruncated;
         return false;
     }
     const std::uint32_t fileCount = readU32(count);
-    const std::size_t recordBytes = treeSize - datformat::CountSize;
-    // Every record takes at least 18 bytes; a larger count cannot be true.
+    const std::size_t recordBytes = where.recordBytes();
+    // Checked before the image is allocated: a count that cannot fit is a lie.
     if (fileCount > recordBytes / (datformat::RecordOverhead + 1)) {
-        ErrorCode = ErrNotSupported;
+        m_errorCode = ErrNotSupported;
         return false;
     }
 
@@ -102,71 +98,54 @@ bool TDatFile::LoadDirectory()
     try {
         image.resize(recordBytes);
     } catch (const std::bad_alloc &) {
-        ErrorCode = ErrNoMemory;
+        m_errorCode = ErrNoMemory;
         return false;
     }
-    if (!ArchiveHandle.readAt(image.data(), recordBytes, directoryStart + datformat::CountSize)) {
-        ErrorCode = ErrInvalidOrTruncated;
+    if (!m_archive.readAt(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
+        m_errorCode = ErrInvalidOrTruncated;
+        return false;
+    }
+    std::size_t usedBytes = 0;
+    if (!datformat::validateRecords(image.data(), image.size(), fileCount, usedBytes)) {
+        m_errorCode = ErrNotSupported;
         return false;
     }
 
-    // Every record must lie inside the directory and carry a name of 1 to 255
-    // bytes; the scan then never needs another bounds check.
-    std::size_t cursor = 0;
-    for (std::uint32_t i = 0; i < fileCount; ++i) {
-        if (recordBytes - cursor < datformat::RecordOverhead + 1) {
-            ErrorCode = ErrNotSupported;
-            return false;
-        }
-        const std::uint32_t nameLength = readU32(image.data() + cursor);
-        if (nameLength == 0 || nameLength > datformat::MaxNameLength
-            || nameLength + datformat::RecordOverhead > recordBytes - cursor) {
-            ErrorCode = ErrNotSupported;
-            return false;
-        }
-        cursor += nameLength + datformat::RecordOverhead;
-    }
-
-    DirectoryImage = std::move(image);
-    UsedRecordBytes = cursor;
-    TreeSize = treeSize;
-    ArchiveSize = archiveSize;
-    FileCount = fileCount;
+    m_directoryImage = std::move(image);
+    m_usedRecordBytes = usedBytes;
+    m_treeSize = where.treeSize;
+    m_archiveSize = where.archiveSize;
+    m_fileCount = fileCount;
     ResetScan();
     return true;
 }
 
 void TDatFile::ResetScan()
 {
-    ScanCursor = 0;
-    ScanIndex = 0;
+    m_scanCursor = 0;
+    m_scanIndex = 0;
 }
 
 bool TDatFile::FindNext(const std::string &pattern, bool withDetails)
 {
-    const unsigned char *image = DirectoryImage.data();
-    while (ScanIndex < FileCount) {
-        ++ScanIndex;
-        const unsigned char *record = image + ScanCursor;
-        NameLength = readU32(record);
-        const auto *name = reinterpret_cast<const char *>(record + 4);
-        const unsigned char *details = record + 4 + NameLength;
-        ScanCursor += NameLength + datformat::RecordOverhead;
+    const unsigned char *image = m_directoryImage.data();
+    while (m_scanIndex < m_fileCount) {
+        ++m_scanIndex;
+        const datformat::RecordView record = datformat::readRecord(image + m_scanCursor);
+        m_scanCursor += record.recordSize();
+        m_nameLength = static_cast<std::uint32_t>(record.name.size());
 
-        // A name that holds a zero byte ends there.
-        const void *zero = std::memchr(name, 0, NameLength);
-        const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char *>(zero) - name) : NameLength;
-        if (length < pattern.size() || std::memcmp(name, pattern.data(), pattern.size()) != 0)
+        const std::string_view name = record.displayName();
+        if (!name.starts_with(pattern))
             continue;
-
-        EntryName.assign(name, length);
+        m_entryName.assign(name);
         if (withDetails) {
-            EntryRealSize = readU32(details + 1);
-            EntryPackedSize = readU32(details + 5);
-            EntryOffset = readU32(details + 9);
-            EntryPacked = details[0];
-            if (EntryPacked == 0 && EntryRealSize != EntryPackedSize)
-                EntryPacked = 1;
+            m_entryRealSize = record.realSize;
+            m_entryPackedSize = record.packedSize;
+            m_entryOffset = record.offset;
+            m_entryPacked = record.packedFlag;
+            if (m_entryPacked == 0 && record.readsAsPacked())
+                m_entryPacked = 1;
         }
         return true;
     }
@@ -184,30 +163,38 @@ std::uint32_t TDatFile::CountMatches(const std::string &pattern)
 
 std::string TDatFile::ChildName(const std::string &folder) const
 {
-    if (EntryName.size() < folder.size())
+    if (m_entryName.size() < folder.size())
         return {};
-    const std::string rest = EntryName.substr(folder.size());
+    const std::string rest = m_entryName.substr(folder.size());
     const auto slash = rest.find('\\');
     return slash == std::string::npos ? rest : rest.substr(0, slash + 1);
 }
 
 std::string TDatFile::EntryFolder() const
 {
-    const auto slash = EntryName.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : EntryName.substr(0, slash + 1);
+    const auto slash = m_entryName.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : m_entryName.substr(0, slash + 1);
 }
 
 std::string TDatFile::EntryFileName() const
 {
-    const auto slash = EntryName.find_last_of('\\');
-    const std::string name = slash == std::string::npos ? EntryName : EntryName.substr(slash + 1);
+    const auto slash = m_entryName.find_last_of('\\');
+    const std::string name = slash == std::string::npos ? m_entryName : m_entryName.substr(slash + 1);
     return name.substr(0, datformat::MaxNameLength);
+}
+
+std::vector<datformat::DatEntry> TDatFile::Records() const
+{
+    return datformat::readRecords(m_directoryImage.data(), m_fileCount);
 }
 
 void TDatFile::ShowError()
 {
-    if (!ErrorPending)
+    if (!m_errorPending)
         return;
-    m_host.showError(datErrorMessage(ErrorCode));
-    ErrorPending = false;
+    std::string message = datErrorMessage(m_errorCode);
+    if (!m_errorDetail.empty())
+        message += "\n" + m_errorDetail;
+    m_host.showError(message);
+    m_errorPending = false;
 }

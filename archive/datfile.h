@@ -1,11 +1,15 @@
 #pragma once
 // TDatFile: the one object through which the program touches an archive. It
 // keeps the archive open, holds the directory as the raw block read from the
-// file and scans it in place with a single cursor; extraction and import run
-// on top of that scan.
+// file and scans it in place with a single cursor; extraction, import and the
+// editing commands run on top of that scan. Its state is read through
+// accessors only: LoadDirectory proves that the records fit the image, and
+// nothing from outside may break that proof.
 
 #include "archive/archivehost.h"
 #include "archive/daterrors.h"
+#include "archive/datformat.h"
+#include "archive/directoryedit.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -14,6 +18,15 @@
 #include <vector>
 
 class ImportWorkspace;
+
+// What the last import did beyond adding files.
+struct ImportSummary {
+    std::uint32_t added = 0;
+    // Entries of the archive that an imported file of the same name replaced.
+    std::uint32_t replaced = 0;
+    // Names that two files of this one import mapped to; the later file won.
+    std::vector<std::string> importedTwice;
+};
 
 class TDatFile
 {
@@ -38,52 +51,98 @@ public:
     // `destFolder`; file items found are removed from `selection`. Returns the
     // disk path of the last selected entry reached.
     std::string ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder);
-    void ExtractEntry(bool toTempFolder);
+    // Writes the current entry to `outputPath`.
+    void ExtractEntry(const std::string &outputPath, bool toTempFolder);
 
-    // Appends the disk files and rewrites the directory; shows its own error.
-    // `baseFolder` "0" puts every file straight into `archiveFolder`.
+    // Appends the disk files and rewrites the directory in the game's order;
+    // a file imported under an existing name replaces that entry. Shows its
+    // own error. `baseFolder` "0" puts every file straight into `archiveFolder`.
     void ImportFiles(
         const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder);
+    const ImportSummary &LastImport() const { return m_lastImport; }
+
+    // Removes every entry that an item names (a file, or a folder with all
+    // below it). When an item names nothing, nothing is removed and the items
+    // are given back in `unmatched`.
+    bool DeleteEntries(const std::vector<std::string> &items, std::vector<std::string> &unmatched);
+    // Renames one entry, or moves every entry below folder `from` to `to`. A
+    // refusal changes nothing and sets no error; a failed write sets one.
+    directoryedit::RenameOutcome RenameEntry(const std::string &from, const std::string &to);
+    // Rewrites the archive with its bodies back to back and no unused bytes.
+    bool Compact();
 
     void ShowError();
 
     // Why the current entry's body cannot be read back whole; empty when it can.
     std::string VerifyEntry();
 
-    // Current entry, as the scan left it.
-    std::string EntryName;
-    std::uint8_t EntryPacked = 0;
-    std::uint32_t EntryRealSize = 0;
-    std::uint32_t EntryPackedSize = 0;
-    std::uint32_t EntryOffset = 0;
-    std::uint32_t ScanIndex = 0;
-    std::uint32_t NameLength = 0;
+    // Every record, decoded, in directory order.
+    std::vector<datformat::DatEntry> Records() const;
 
-    bool ErrorPending = true;
-    std::int32_t ErrorCode = 0;
-    bool CancelRequested = false;
+    const std::string &FileName() const { return m_fileName; }
+    std::uint32_t FileCount() const { return m_fileCount; }
+    std::uint32_t ArchiveSize() const { return m_archiveSize; }
+    std::uint32_t TreeSize() const { return m_treeSize; }
+    std::uint64_t DataEnd() const { return std::uint64_t(m_archiveSize) - m_treeSize - datformat::TrailerSize; }
 
-    std::string FileName;
-    std::uint32_t ArchiveSize = 0;
-    std::uint32_t TreeSize = 0;
-    std::uint32_t NewRecordBytes = 0;
-    std::uint32_t FileCount = 0;
+    bool ErrorPending() const { return m_errorPending; }
+    std::int32_t ErrorCode() const { return m_errorCode; }
+    // The file or entry an error concerns and the system's reason, when known.
+    const std::string &ErrorDetail() const { return m_errorDetail; }
+
+    bool CancelRequested() const { return m_cancelRequested; }
+    // The progress window's Cancel, once confirmed; heard at the next check.
+    void RequestCancel() { m_cancelRequested = true; }
+
+    // The current entry, as the scan left it.
+    const std::string &EntryName() const { return m_entryName; }
+    std::uint8_t EntryPacked() const { return m_entryPacked; }
+    std::uint32_t EntryRealSize() const { return m_entryRealSize; }
+    std::uint32_t EntryPackedSize() const { return m_entryPackedSize; }
+    std::uint32_t EntryOffset() const { return m_entryOffset; }
+    std::uint32_t ScanIndex() const { return m_scanIndex; }
+    std::uint32_t NameLength() const { return m_nameLength; }
 
 private:
-    void fail(DatError code);
+    void fail(DatError code, std::string detail = {});
     bool importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
-        const std::string &sourcePath);
-    bool writeDirectory(platform::File &treeFile);
+        const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize);
+    // Saves the old directory for recovery, so a kill at any instant of a
+    // write leaves the old directory or the new one.
+    bool saveRecoveryPoint();
+    // Writes `records`, sorted into the game's order, as the directory after
+    // the data that ends at `dataEnd`, flushes it and drops the recovery point.
+    bool commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd);
     struct BodyLocation currentBody() const;
     void ensureFolder(const std::string &folder);
 
     ArchiveHost &m_host;
-    platform::File ArchiveHandle;
-    std::vector<unsigned char> DirectoryImage;
-    std::size_t ScanCursor = 0;
+    platform::File m_archive;
+    std::string m_fileName;
+
+    std::vector<unsigned char> m_directoryImage;
     // Bytes of the directory image that FileCount records fill.
-    std::size_t UsedRecordBytes = 0;
-    std::unique_ptr<unsigned char[]> IoBuffer;
+    std::size_t m_usedRecordBytes = 0;
+    std::uint32_t m_fileCount = 0;
+    std::uint32_t m_archiveSize = 0;
+    std::uint32_t m_treeSize = 0;
+
+    std::size_t m_scanCursor = 0;
+    std::uint32_t m_scanIndex = 0;
+    std::uint32_t m_nameLength = 0;
+    std::string m_entryName;
+    std::uint8_t m_entryPacked = 0;
+    std::uint32_t m_entryRealSize = 0;
+    std::uint32_t m_entryPackedSize = 0;
+    std::uint32_t m_entryOffset = 0;
+
+    bool m_errorPending = true;
+    std::int32_t m_errorCode = 0;
+    std::string m_errorDetail;
+    bool m_cancelRequested = false;
+
+    std::unique_ptr<unsigned char[]> m_ioBuffer;
+    ImportSummary m_lastImport;
     // Folders known to exist during the running extraction.
     std::vector<std::string> m_madeFolders;
 };

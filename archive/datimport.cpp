@@ -5,17 +5,15 @@
 #include "archive/archivepath.h"
 #include "archive/datfile.h"
 #include "archive/datformat.h"
+#include "archive/directoryedit.h"
 #include "archive/importjournal.h"
 #include "archive/importworkspace.h"
 
 #include <functional>
-#include <limits>
 #include <new>
 #include <zlib.h>
 
 namespace {
-
-constexpr std::uint64_t FormatLimit = std::numeric_limits<std::uint32_t>::max();
 
 enum class Deflated { Smaller, NotSmaller, ReadFailed, SetupFailed };
 
@@ -60,15 +58,16 @@ Deflated deflateFile(z_stream *deflater, const platform::File &source, std::uint
 void TDatFile::ImportFiles(
     const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder)
 {
-    CancelRequested = false;
-    ErrorPending = false;
+    m_cancelRequested = false;
+    m_errorPending = false;
+    m_lastImport = {};
     m_host.beginProgress();
     m_host.setCaption("Import file(s)");
     const auto count = static_cast<std::uint32_t>(files.size());
     const std::uint32_t step = count / 25 + 1;
     m_host.setProgressRange(count, step);
 
-    const std::uint64_t directoryStart = std::uint64_t(ArchiveSize) - TreeSize - datformat::TrailerSize;
+    const std::uint64_t directoryStart = DataEnd();
     auto abandon = [this](DatError code) {
         m_host.endProgress();
         fail(code);
@@ -79,24 +78,18 @@ void TDatFile::ImportFiles(
     platform::File treeFile = platform::createAnonymousTemporary();
     if (!treeFile.isOpen())
         return abandon(ErrCannotCreateOutput);
-    {
-        std::vector<unsigned char> tail(std::size_t(ArchiveSize - directoryStart));
-        if (!ArchiveHandle.readAt(tail.data(), tail.size(), directoryStart))
-            return abandon(ErrFatal);
-        if (!importjournal::save(FileName, directoryStart, tail.data(), tail.size()))
-            return abandon(ErrCannotCreateOutput);
-    }
-    if (!ArchiveHandle.truncate(directoryStart)) {
-        importjournal::discard(FileName);
+    if (!saveRecoveryPoint())
+        return abandon(ErrCannotCreateOutput);
+    if (!m_archive.truncate(directoryStart)) {
+        importjournal::discard(m_fileName);
         return abandon(ErrFatal);
     }
 
-    EntryOffset = static_cast<std::uint32_t>(directoryStart);
-    NewRecordBytes = 0;
-    // The directory written back holds only what the records fill.
-    ArchiveSize
-        = static_cast<std::uint32_t>(directoryStart + datformat::CountSize + UsedRecordBytes + datformat::TrailerSize);
-    TreeSize = static_cast<std::uint32_t>(datformat::CountSize + UsedRecordBytes);
+    m_entryOffset = static_cast<std::uint32_t>(directoryStart);
+    std::uint32_t newRecordBytes = 0;
+    // What the archive would measure with the old directory and every record
+    // added so far: nothing may take it past the format's 4 GiB.
+    std::uint64_t archiveSize = directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize;
 
     ImportWorkspace workspace;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -104,10 +97,12 @@ void TDatFile::ImportFiles(
         m_host.setStatus(sourcePath);
         std::string relativeFolder;
         if (baseFolder != "0") {
-            EntryName = archivepath::fromDisk(sourcePath.substr(std::min(sourcePath.size(), baseFolder.size() + 1)));
-            relativeFolder = EntryFolder();
+            const std::string relative
+                = archivepath::fromDisk(sourcePath.substr(std::min(sourcePath.size(), baseFolder.size() + 1)));
+            relativeFolder = relative.substr(0, relative.find_last_of('\\') + 1);
         }
-        if (!importFile(treeFile, workspace, archiveFolder + relativeFolder, sourcePath) || CancelRequested)
+        if (!importFile(treeFile, workspace, archiveFolder + relativeFolder, sourcePath, newRecordBytes, archiveSize)
+            || m_cancelRequested)
             break;
         if (i % step == 0)
             m_host.stepProgress();
@@ -116,46 +111,46 @@ void TDatFile::ImportFiles(
     }
 
     m_host.setStatus("Updating inforamtion ...");
-    if (!writeDirectory(treeFile)) {
-        // The new directory did not make it: put the old one back from the recovery file.
-        importjournal::recover(FileName, ArchiveHandle);
-        fail(ErrCannotWriteOutput);
+    if (m_lastImport.added == 0) {
+        // Nothing came in: the archive is put back exactly as it was, order and all.
+        if (!importjournal::recover(m_fileName, m_archive))
+            fail(ErrCannotWriteOutput);
+        treeFile.close();
+        LoadDirectory();
+        m_host.endProgress();
+        if (m_errorPending)
+            ShowError();
+        return;
+    }
+    std::vector<datformat::DatEntry> added;
+    std::string newRecords(newRecordBytes, '\0');
+    std::size_t usedBytes = 0;
+    const auto *newImage = reinterpret_cast<const unsigned char *>(newRecords.data());
+    const auto addedCount = static_cast<std::uint32_t>(m_lastImport.added);
+    if (newRecordBytes > 0
+        && (!treeFile.readAt(newRecords.data(), newRecords.size(), 0)
+            || !datformat::validateRecords(newImage, newRecords.size(), addedCount, usedBytes))) {
+        importjournal::recover(m_fileName, m_archive);
+        fail(ErrFatal);
     } else {
-        importjournal::discard(FileName);
+        added = datformat::readRecords(newImage, addedCount);
+        directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(added));
+        if (commitDirectory(std::move(merged.records), m_entryOffset)) {
+            m_lastImport.replaced = merged.replaced;
+            m_lastImport.importedTwice = std::move(merged.addedTwice);
+        } else {
+            fail(ErrCannotWriteOutput);
+        }
     }
     treeFile.close();
     LoadDirectory();
     m_host.endProgress();
-    if (ErrorPending)
+    if (m_errorPending)
         ShowError();
 }
 
-bool TDatFile::writeDirectory(platform::File &treeFile)
-{
-    // After a failed write, bytes no record describes may follow the last
-    // complete body: cut them off so the directory starts right after it.
-    if (!ArchiveHandle.truncate(EntryOffset))
-        return false;
-    std::string directory;
-    directory.reserve(datformat::CountSize + UsedRecordBytes + NewRecordBytes + datformat::TrailerSize);
-    unsigned char number[4];
-    datformat::writeU32(number, FileCount);
-    directory.append(reinterpret_cast<const char *>(number), 4);
-    directory.append(reinterpret_cast<const char *>(DirectoryImage.data()), UsedRecordBytes);
-    const std::size_t newRecordsAt = directory.size();
-    directory.resize(newRecordsAt + NewRecordBytes);
-    if (NewRecordBytes > 0 && !treeFile.readAt(directory.data() + newRecordsAt, NewRecordBytes, 0))
-        return false;
-    TreeSize += NewRecordBytes;
-    datformat::writeU32(number, TreeSize);
-    directory.append(reinterpret_cast<const char *>(number), 4);
-    datformat::writeU32(number, ArchiveSize);
-    directory.append(reinterpret_cast<const char *>(number), 4);
-    return ArchiveHandle.writeAt(directory.data(), directory.size(), EntryOffset) && ArchiveHandle.sync();
-}
-
 bool TDatFile::importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
-    const std::string &sourcePath)
+    const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize)
 {
     const platform::File source = platform::openForReading(sourcePath);
     if (!source.isOpen()) {
@@ -174,21 +169,21 @@ bool TDatFile::importFile(platform::File &treeFile, ImportWorkspace &workspace, 
     const std::string name = archiveFolder + archivepath::diskFileName(sourcePath).substr(0, datformat::MaxNameLength);
     // Refused before anything is written: the format cannot describe it.
     const std::uint64_t recordSize = datformat::RecordOverhead + name.size();
-    if (name.size() > datformat::MaxNameLength || *size > FormatLimit
-        || std::uint64_t(ArchiveSize) + *size + recordSize > FormatLimit) {
+    if (name.size() > datformat::MaxNameLength || *size > datformat::FormatLimit
+        || archiveSize + *size + recordSize > datformat::FormatLimit) {
         fail(ErrCannotWriteOutput);
         return false;
     }
-    EntryRealSize = static_cast<std::uint32_t>(*size);
+    m_entryRealSize = static_cast<std::uint32_t>(*size);
 
-    unsigned char *const workBuffer = workspace.workBuffer(EntryRealSize);
+    unsigned char *const workBuffer = workspace.workBuffer(m_entryRealSize);
     if (!workBuffer) {
         fail(ErrNoMemory);
         return false;
     }
     std::uint32_t packedSize = 0;
-    const Deflated deflated = deflateFile(workspace.freshStream(), source, EntryRealSize, workBuffer, IoBuffer.get(),
-        packedSize, [this, &sourcePath](std::uint32_t percent) {
+    const Deflated deflated = deflateFile(workspace.freshStream(), source, m_entryRealSize, workBuffer,
+        m_ioBuffer.get(), packedSize, [this, &sourcePath](std::uint32_t percent) {
             m_host.setStatus(sourcePath + " [" + std::to_string(percent) + "%]");
         });
     switch (deflated) {
@@ -197,35 +192,35 @@ bool TDatFile::importFile(platform::File &treeFile, ImportWorkspace &workspace, 
         fail(ErrFatal);
         return false;
     case Deflated::Smaller:
-        EntryPacked = 1;
-        EntryPackedSize = packedSize;
+        m_entryPacked = 1;
+        m_entryPackedSize = packedSize;
         break;
     case Deflated::NotSmaller:
         // Stored as is: read the file again from its start.
-        if (!source.readAt(workBuffer, EntryRealSize, 0)) {
+        if (!source.readAt(workBuffer, m_entryRealSize, 0)) {
             fail(ErrFatal);
             return false;
         }
-        EntryPacked = 0;
-        EntryPackedSize = EntryRealSize;
+        m_entryPacked = 0;
+        m_entryPackedSize = m_entryRealSize;
         break;
     }
 
-    if (!ArchiveHandle.writeAt(workBuffer, EntryPackedSize, EntryOffset)) {
+    if (!m_archive.writeAt(workBuffer, m_entryPackedSize, m_entryOffset)) {
         fail(ErrCannotWriteOutput);
         return false;
     }
-    EntryName = name;
-    NameLength = static_cast<std::uint32_t>(name.size());
+    m_entryName = name;
+    m_nameLength = static_cast<std::uint32_t>(name.size());
     std::string record;
-    datformat::appendRecord(record, {EntryName, EntryPacked, EntryRealSize, EntryPackedSize, EntryOffset});
+    datformat::appendRecord(record, {m_entryName, m_entryPacked, m_entryRealSize, m_entryPackedSize, m_entryOffset});
     if (!treeFile.write(record.data(), record.size())) {
         fail(ErrCannotWriteOutput);
         return false;
     }
-    EntryOffset += EntryPackedSize;
-    NewRecordBytes += static_cast<std::uint32_t>(record.size());
-    ++FileCount;
-    ArchiveSize += static_cast<std::uint32_t>(EntryPackedSize + record.size());
+    m_entryOffset += m_entryPackedSize;
+    newRecordBytes += static_cast<std::uint32_t>(record.size());
+    ++m_lastImport.added;
+    archiveSize += m_entryPackedSize + record.size();
     return true;
 }

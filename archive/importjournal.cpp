@@ -1,6 +1,7 @@
 #include "archive/importjournal.h"
 
 #include "archive/datformat.h"
+#include "archive/sidefiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,11 +49,7 @@ std::optional<std::uint32_t> fingerprint(const platform::File &archive, std::uin
 
 std::string pathFor(const std::string &archivePath)
 {
-    // Beside the real file, however the archive was reached.
-    char *resolved = ::realpath(archivePath.c_str(), nullptr);
-    const std::string archive = resolved ? resolved : archivePath;
-    std::free(resolved);
-    return archive + ".crateview-recovery";
+    return sidefiles::recoveryPath(archivePath);
 }
 
 bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigned char *tail, std::size_t length)

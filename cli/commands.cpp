@@ -17,7 +17,7 @@ namespace {
 std::unique_ptr<TDatFile> openArchive(const std::string &path, int openExisting, TerminalHost &host)
 {
     auto archive = std::make_unique<TDatFile>(path, openExisting, host);
-    if (archive->ErrorPending) {
+    if (archive->ErrorPending()) {
         archive->ShowError();
         return nullptr;
     }
@@ -68,13 +68,13 @@ int listArchive(const std::string &archive, const std::string &prefix)
     out.reserve(1 << 20);
     dat->ResetScan();
     while (dat->FindNext(pattern, true)) {
-        out += dat->EntryName;
-        out += dat->EntryPacked ? "\tPacked\t" : "\tNormal\t";
-        appendNumber(out, dat->EntryRealSize);
+        out += dat->EntryName();
+        out += dat->EntryPacked() ? "\tPacked\t" : "\tNormal\t";
+        appendNumber(out, dat->EntryRealSize());
         out.push_back('\t');
-        appendNumber(out, dat->EntryPackedSize);
+        appendNumber(out, dat->EntryPackedSize());
         out.push_back('\t');
-        appendNumber(out, dat->EntryOffset);
+        appendNumber(out, dat->EntryOffset());
         out.push_back('\n');
         if (out.size() > (1 << 20) - 512) {
             std::fwrite(out.data(), 1, out.size(), stdout);
@@ -96,7 +96,7 @@ int extractArchive(const std::string &archive, const std::string &dest, const st
     for (const std::string &item : items)
         selection.push_back(archivepath::fromDisk(item));
     dat->ExtractFiles(&selection, trimmedFolder(dest));
-    const bool failed = dat->ErrorPending || host.skippedAny();
+    const bool failed = dat->ErrorPending() || host.skippedAny();
     dat->ShowError();
     return outcome(failed);
 }
@@ -132,7 +132,7 @@ int checkArchive(const std::string &archive)
         // Verifying reads bodies but not the directory, so the scan stays put.
         const std::string problem = dat->VerifyEntry();
         if (!problem.empty()) {
-            std::printf("%s: %s\n", dat->EntryName.c_str(), problem.c_str());
+            std::printf("%s: %s\n", dat->EntryName().c_str(), problem.c_str());
             problems = true;
         }
     }

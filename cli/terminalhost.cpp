@@ -89,7 +89,7 @@ void TerminalHost::endProgress()
 void TerminalHost::processMessages()
 {
     if (g_interrupted && m_archive)
-        m_archive->CancelRequested = true;
+        m_archive->RequestCancel();
 }
 
 void TerminalHost::showError(const std::string &message)

@@ -45,7 +45,7 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
         *this, dialogs,
         [this] {
             if (Archive)
-                Archive->CancelRequested = true;
+                Archive->RequestCancel();
         },
         TempFolder);
 

@@ -36,7 +36,7 @@ void TForm1::OpenArchive(int openExisting)
         name = diskPath(chosen);
     }
     Archive = std::make_unique<TDatFile>(name, openExisting, *Host);
-    if (Archive->ErrorPending) {
+    if (Archive->ErrorPending()) {
         Archive->ShowError();
         Archive.reset();
         return;
@@ -106,7 +106,7 @@ void TForm1::PopupMenu1Popup()
     for (QAction *item : {Open2, Extractto1, Ext_to1})
         item->setEnabled(anySelected);
     Selectall1->setEnabled(ListView1->itemCount() > 0);
-    const bool hasFiles = Archive && Archive->FileCount != 0;
+    const bool hasFiles = Archive && Archive->FileCount() != 0;
     for (QAction *item : {Extra1, ExtrAll1})
         item->setEnabled(hasFiles);
     const bool archiveOpen = Archive != nullptr;

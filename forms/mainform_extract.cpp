@@ -39,7 +39,7 @@ std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
         const CommandBlocker blocker(*this, m_engineRunning);
         result = Archive->ExtractFiles(&selection, folder);
     }
-    if (Archive->ErrorPending)
+    if (Archive->ErrorPending())
         Archive->ShowError();
     if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
         QStringList names;

@@ -39,7 +39,7 @@ void TForm1::BuildFolderTree()
 {
     setPanel(0, QStringLiteral("Open ..."));
     repaintStatusBar();
-    m_folderTree->beginBuild(Archive->FileName);
+    m_folderTree->beginBuild(Archive->FileName());
     FolderTreeModel::Node *root = m_folderTree->root();
 
     // Records of one folder mostly stand together: a record in the same folder
@@ -47,7 +47,7 @@ void TForm1::BuildFolderTree()
     std::string previousFolder;
     Archive->ResetScan();
     while (Archive->FindNext("", false)) {
-        const std::string &name = Archive->EntryName;
+        const std::string &name = Archive->EntryName();
         const auto lastSlash = name.rfind('\\');
         if (lastSlash == std::string::npos)
             continue;
@@ -108,8 +108,8 @@ void TForm1::FillFileList()
             } else if (isFolder) {
                 items->addFolder(std::move(name));
             } else {
-                items->addFile(std::move(name), Archive->EntryPacked != 0, Archive->EntryRealSize,
-                    Archive->EntryPackedSize, Archive->EntryOffset);
+                items->addFile(std::move(name), Archive->EntryPacked() != 0, Archive->EntryRealSize(),
+                    Archive->EntryPackedSize(), Archive->EntryOffset());
             }
         }
         if (++counter % step == 0)

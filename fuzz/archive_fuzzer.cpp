@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QuietHost host;
     {
         TDatFile archive(archivePath.string(), 1, host);
-        if (!archive.ErrorPending)
+        if (!archive.ErrorPending())
             exercise(archive);
     }
     std::error_code ignored;

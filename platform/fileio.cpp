@@ -1,11 +1,13 @@
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -24,11 +26,10 @@ File lockedOrNothing(int fd)
 {
     if (fd < 0)
         return {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    File file(fd);
+    if (!file.tryLock(File::Lock::Exclusive))
         return {};
-    }
-    return File(fd);
+    return file;
 }
 
 // Writes all `length` bytes through `writeSome`, which may write fewer or be
@@ -126,6 +127,23 @@ bool File::sync()
     return ::fsync(m_fd) == 0;
 }
 
+bool File::tryLock(Lock lock)
+{
+    // Open-file-description locks: owned by this handle, not by the process,
+    // and changed in one step, so a refused upgrade keeps the shared lock.
+    struct flock request {
+    };
+    request.l_type = lock == Lock::Shared ? F_RDLCK : lock == Lock::Exclusive ? F_WRLCK : F_UNLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0;
+    int result;
+    do {
+        result = ::fcntl(m_fd, F_OFD_SETLK, &request);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 void File::close()
 {
     if (m_fd >= 0) {
@@ -179,6 +197,43 @@ File createAnonymousTemporary()
         return {};
     ::unlink(pattern.c_str());
     return File(named);
+}
+
+bool copyRange(const File &from, std::uint64_t fromOffset, File &to, std::uint64_t toOffset, std::uint64_t length)
+{
+    auto inAt = static_cast<off_t>(fromOffset);
+    auto outAt = static_cast<off_t>(toOffset);
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(from.descriptor(), &inAt, to.descriptor(), &outAt,
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            break; // not in the kernel here: copy through a buffer below
+        if (n <= 0)
+            return false;
+        length -= static_cast<std::uint64_t>(n);
+    }
+    std::vector<char> buffer(std::min<std::uint64_t>(length, 1u << 20));
+    while (length > 0) {
+        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+        if (!from.readAt(buffer.data(), part, static_cast<std::uint64_t>(inAt))
+            || !to.writeAt(buffer.data(), part, static_cast<std::uint64_t>(outAt)))
+            return false;
+        inAt += static_cast<off_t>(part);
+        outAt += static_cast<off_t>(part);
+        length -= part;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> freeSpace(const std::string &path)
+{
+    struct statvfs st {
+    };
+    if (::statvfs(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
 bool fileExists(const std::string &path)

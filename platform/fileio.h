@@ -35,6 +35,12 @@ public:
     bool sync();
     void close();
 
+    enum class Lock { Shared, Exclusive, None };
+    // Takes, changes or drops this handle's advisory lock on the whole file
+    // without waiting; false when another handle's lock is in the way, and
+    // then the lock held before stays. An exclusive lock needs write access.
+    bool tryLock(Lock lock);
+
 private:
     int m_fd = -1;
 };
@@ -52,6 +58,13 @@ File openForReading(const std::string &path);
 File createReplacing(const std::string &path, bool privateMode);
 // A read-write temporary file without a name: gone when closed or when the process dies.
 File createAnonymousTemporary();
+
+// Copies `length` bytes from `from` at `fromOffset` to `to` at `toOffset`,
+// in the kernel where it can.
+bool copyRange(const File &from, std::uint64_t fromOffset, File &to, std::uint64_t toOffset, std::uint64_t length);
+
+// Bytes an ordinary user may still write on the file system holding `path`.
+std::optional<std::uint64_t> freeSpace(const std::string &path);
 
 bool fileExists(const std::string &path);
 bool isDirectory(const std::string &path);

@@ -1,7 +1,9 @@
 #include "archivebuilder.h"
 
+#include "archive/gameorder.h"
 #include "testfiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -186,6 +188,20 @@ std::vector<std::pair<std::string, std::string>> archiveContents(const std::stri
     std::vector<std::pair<std::string, std::string>> contents;
     for (const datformat::DatEntry &record : parseArchive(archive).records)
         contents.emplace_back(record.name, contentOf(archive, record));
+    return contents;
+}
+
+std::vector<std::string> inGameOrder(std::vector<std::string> names)
+{
+    std::stable_sort(names.begin(), names.end(),
+        [](const std::string &a, const std::string &b) { return gameorder::compareNames(a, b) < 0; });
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pair<std::string, std::string>> contents)
+{
+    std::stable_sort(contents.begin(), contents.end(),
+        [](const auto &a, const auto &b) { return gameorder::compareNames(a.first, b.first) < 0; });
     return contents;
 }
 

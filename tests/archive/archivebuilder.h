@@ -88,4 +88,8 @@ std::string contentOf(const std::string &archive, const datformat::DatEntry &rec
 // Names and contents of every record, in directory order.
 std::vector<std::pair<std::string, std::string>> archiveContents(const std::string &archive);
 
+// The same, sorted as the game's search needs them; equal names keep their order.
+std::vector<std::string> inGameOrder(std::vector<std::string> names);
+std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pair<std::string, std::string>> contents);
+
 } // namespace testsupport

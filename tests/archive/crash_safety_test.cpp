@@ -38,7 +38,7 @@ std::string importHere(const std::string &path, const std::vector<std::string> &
 {
     {
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending);
+        EXPECT_FALSE(archive.ErrorPending());
         archive.ImportFiles(files, "0", "NEW\\");
         EXPECT_TRUE(host.errors.empty());
     }
@@ -52,8 +52,8 @@ std::string stateAfterReopen(const std::string &path, const std::string &old, co
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        if (archive.ErrorPending)
-            return "refused with code " + std::to_string(archive.ErrorCode);
+        if (archive.ErrorPending())
+            return "refused with code " + std::to_string(archive.ErrorCode());
     }
     if (fileExists(importjournal::pathFor(path)))
         return "recovery file left";
@@ -112,13 +112,13 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
 
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        ASSERT_FALSE(archive.ErrorPending) << c.what;
+        ASSERT_FALSE(archive.ErrorPending()) << c.what;
         EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
         auto expected = archiveContents(old);
         for (std::size_t i = 0; i < c.filesKept; ++i)
             expected.emplace_back(std::filesystem::path(files[i].first).filename().string(), files[i].second);
         const std::string bytes = readFile(path);
-        EXPECT_EQ(archiveContents(bytes), expected) << c.what;
+        EXPECT_EQ(archiveContents(bytes), c.filesKept == 0 ? expected : inGameOrder(expected)) << c.what;
         if (c.filesKept == 0) {
             EXPECT_EQ(bytes, old) << c.what;
         }
@@ -272,8 +272,8 @@ TEST(CrashSafety, TheRecoveryFilePutsTheOldDirectoryBack)
         RecordingHost host;
         {
             TDatFile archive(path, 1, host);
-            ASSERT_FALSE(archive.ErrorPending) << c.what;
-            EXPECT_EQ(archive.FileCount, 3u) << c.what;
+            ASSERT_FALSE(archive.ErrorPending()) << c.what;
+            EXPECT_EQ(archive.FileCount(), 3u) << c.what;
         }
         EXPECT_EQ(readFile(path), old) << c.what;
         EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
@@ -294,7 +294,7 @@ TEST(CrashSafety, OnlyACompleteRecoveryFileIsApplied)
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending);
+        EXPECT_FALSE(archive.ErrorPending());
     }
     EXPECT_EQ(readFile(path), old);
     EXPECT_FALSE(fileExists(recovery + ".part"));
@@ -309,8 +309,8 @@ TEST(CrashSafety, OnlyACompleteRecoveryFileIsApplied)
     writeFile(recovery, damaged);
     RecordingHost host;
     TDatFile archive(path, 1, host);
-    EXPECT_TRUE(archive.ErrorPending);
-    EXPECT_EQ(archive.ErrorCode, 7);
+    EXPECT_TRUE(archive.ErrorPending());
+    EXPECT_EQ(archive.ErrorCode(), 7);
     EXPECT_EQ(readFile(path), cutArchive);
 }
 
@@ -331,7 +331,7 @@ TEST(CrashSafety, ARecoveryFileBelongsToTheArchiveItWasWrittenFor)
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending);
+        EXPECT_FALSE(archive.ErrorPending());
     }
     EXPECT_EQ(readFile(path), other);
     EXPECT_FALSE(fileExists(importjournal::pathFor(path)));
@@ -348,7 +348,7 @@ TEST(CrashSafety, ARecoveryFileBelongsToTheArchiveItWasWrittenFor)
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending);
+        EXPECT_FALSE(archive.ErrorPending());
     }
     EXPECT_EQ(readFile(path), old);
 }
@@ -382,15 +382,15 @@ TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
         writeFile(path, old);
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        ASSERT_FALSE(archive.ErrorPending);
+        ASSERT_FALSE(archive.ErrorPending());
         archive.ImportFiles({c.file}, "0", c.archiveFolder);
         if (c.accepted) {
             EXPECT_TRUE(host.errors.empty()) << c.what;
-            EXPECT_EQ(archive.FileCount, 4u) << c.what;
+            EXPECT_EQ(archive.FileCount(), 4u) << c.what;
             continue;
         }
         EXPECT_EQ(host.errors, std::vector<std::string>{DiskFull}) << c.what;
-        EXPECT_EQ(archive.ErrorCode, 6) << c.what;
+        EXPECT_EQ(archive.ErrorCode(), 6) << c.what;
         EXPECT_EQ(readFile(path), old) << c.what;
     }
 }

@@ -27,7 +27,7 @@ protected:
     {
         builder.writeTo(scratch.at("X.DAT"));
         archive = std::make_unique<TDatFile>(scratch.at("X.DAT"), 1, host);
-        EXPECT_FALSE(archive->ErrorPending);
+        EXPECT_FALSE(archive->ErrorPending());
         return *archive;
     }
 
@@ -64,11 +64,11 @@ TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
     // At each pump the record about to be written still carries its archive name.
     std::vector<std::string> order;
     host.onProcessMessages = [&](int) {
-        order.push_back(dat.EntryName);
+        order.push_back(dat.EntryName());
     };
     std::vector<std::string> selection;
     EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
-    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(order, (std::vector<std::string>{"A.TXT", "ART\\CRITTERS\\X.FRM", "EMPTY.TXT", "A.TXT"}));
     EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/CRITTERS/X.FRM", "EMPTY.TXT"}));
     EXPECT_EQ(readFile(out("A.TXT")), "second");
@@ -118,11 +118,11 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         archiveBuilder.writeTo(caseScratch.at("S.DAT"));
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("S.DAT"), 1, caseHost);
-        ASSERT_FALSE(dat.ErrorPending) << c.what;
+        ASSERT_FALSE(dat.ErrorPending()) << c.what;
         std::vector<std::string> selection = c.selection;
         const std::string dest = caseScratch.at("out");
         EXPECT_EQ(dat.ExtractFiles(&selection, dest), dest + "/" + c.result) << c.what;
-        EXPECT_FALSE(dat.ErrorPending) << c.what;
+        EXPECT_FALSE(dat.ErrorPending()) << c.what;
         EXPECT_EQ(filesBelow(dest), c.written) << c.what;
         EXPECT_EQ(selection, c.left) << c.what;
         EXPECT_EQ(caseHost.begins, 1) << c.what;
@@ -168,7 +168,7 @@ TEST_F(ExtractTest, TheBarAdvancesFewerThan25Times)
         numbered(c.records).writeTo(caseScratch.at("N.DAT"));
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("N.DAT"), 1, caseHost);
-        ASSERT_FALSE(dat.ErrorPending);
+        ASSERT_FALSE(dat.ErrorPending());
         dat.ExtractFiles(nullptr, caseScratch.at("out"));
         EXPECT_EQ(caseHost.rangeMax, static_cast<std::uint32_t>(c.records)) << c.records;
         EXPECT_EQ(caseHost.rangeStep, c.step) << c.records;
@@ -205,10 +205,10 @@ TEST_F(ExtractTest, ACancelStopsAfterTheRecordWhosePumpSawIt)
             .writeTo(caseScratch.at("C.DAT"));
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("C.DAT"), 1, caseHost);
-        ASSERT_FALSE(dat.ErrorPending);
+        ASSERT_FALSE(dat.ErrorPending());
         caseHost.onProcessMessages = [&](int pump) {
             if (pump == cancelAt)
-                dat.CancelRequested = true;
+                dat.RequestCancel();
         };
         dat.ExtractFiles(nullptr, caseScratch.at("out"));
         const std::vector<std::string> all = {"A.TXT", "B.BIN", "C.TXT", "D.BIN"};
@@ -217,8 +217,8 @@ TEST_F(ExtractTest, ACancelStopsAfterTheRecordWhosePumpSawIt)
         for (int i = 0; i < cancelAt; ++i)
             EXPECT_EQ(readFile(caseScratch.at("out/" + all[i])).size(), i % 2 ? big.size() : 1u);
         EXPECT_EQ(caseHost.pumps, cancelAt);
-        EXPECT_TRUE(dat.CancelRequested);
-        EXPECT_FALSE(dat.ErrorPending);
+        EXPECT_TRUE(dat.CancelRequested());
+        EXPECT_FALSE(dat.ErrorPending());
         EXPECT_EQ(caseHost.ends, 1);
 
         // The next run starts with the flag cleared.
@@ -242,7 +242,7 @@ TEST_F(ExtractTest, NamesLeadingOutsideTheDestinationAreSkippedAndReported)
 
     const std::string dest = scratch.at("out/inner");
     dat.ExtractFiles(nullptr, dest);
-    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(host.skipped, unsafe);
     EXPECT_EQ(filesBelow(scratch.path()),
         (std::vector<std::string>{"X.DAT", "out/inner/ART/SAFE2.TXT", "out/inner/SAFE1.TXT"}));
@@ -280,10 +280,10 @@ TEST_F(ExtractTest, DamagedBodiesAreWrittenWholeAndReported)
             .writeTo(caseScratch.at("D.DAT"));
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("D.DAT"), 1, caseHost);
-        ASSERT_FALSE(dat.ErrorPending);
+        ASSERT_FALSE(dat.ErrorPending());
         dat.ExtractFiles(nullptr, caseScratch.at("out"));
-        EXPECT_TRUE(dat.ErrorPending) << c.what;
-        EXPECT_EQ(dat.ErrorCode, 7) << c.what;
+        EXPECT_TRUE(dat.ErrorPending()) << c.what;
+        EXPECT_EQ(dat.ErrorCode(), 7) << c.what;
         EXPECT_EQ(filesBelow(caseScratch.at("out")), (std::vector<std::string>{"BAD.BIN", "FIRST.TXT"})) << c.what;
 
         // What came out is the content's beginning; the rest is zeros.
@@ -313,11 +313,11 @@ TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
                              .compressed("SOUND.BIN", content)
                              .stored("PLAIN.TXT", "plain"));
     dat.ExtractFiles(nullptr, out());
-    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(out("ZERO.BIN")), content);
     dat.ResetScan();
     while (dat.FindNext("", true))
-        EXPECT_EQ(dat.VerifyEntry(), "") << dat.EntryName;
+        EXPECT_EQ(dat.VerifyEntry(), "") << dat.EntryName();
 }
 
 TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
@@ -365,10 +365,10 @@ TEST_F(ExtractTest, OutputThatCannotBeCreatedStopsTheRun)
             writeFile(dest + "/" + c.inTheWay, "in the way");
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("O.DAT"), 1, caseHost);
-        ASSERT_FALSE(dat.ErrorPending);
+        ASSERT_FALSE(dat.ErrorPending());
         dat.ExtractFiles(nullptr, dest);
-        EXPECT_TRUE(dat.ErrorPending) << c.what;
-        EXPECT_EQ(dat.ErrorCode, 5) << c.what;
+        EXPECT_TRUE(dat.ErrorPending()) << c.what;
+        EXPECT_EQ(dat.ErrorCode(), 5) << c.what;
         EXPECT_FALSE(fileExists(dest + "/C.TXT")) << c.what;
         EXPECT_EQ(readFile(dest + "/A.TXT"), "a") << c.what;
         dat.ShowError();

@@ -22,9 +22,9 @@ std::string openOutcome(const std::string &path)
 {
     RecordingHost host;
     TDatFile archive(path, 1, host);
-    if (!archive.ErrorPending)
+    if (!archive.ErrorPending())
         return "open";
-    const std::int32_t code = archive.ErrorCode;
+    const std::int32_t code = archive.ErrorCode();
     archive.ShowError();
     return std::to_string(code) + " " + (host.errors.empty() ? std::string() : host.errors.front());
 }
@@ -37,10 +37,10 @@ TEST(FormatOpen, NewArchiveIsTheTwelveByteEmptyArchive)
     const std::string path = scratch.at("NEW.DAT");
     RecordingHost host;
     TDatFile archive(path, 0, host);
-    ASSERT_FALSE(archive.ErrorPending);
+    ASSERT_FALSE(archive.ErrorPending());
     EXPECT_EQ(readFile(path), EmptyArchive);
-    EXPECT_EQ(archive.FileName, path);
-    EXPECT_EQ(archive.FileCount, 0u);
+    EXPECT_EQ(archive.FileName(), path);
+    EXPECT_EQ(archive.FileCount(), 0u);
     archive.ResetScan();
     EXPECT_FALSE(archive.FindNext("", true));
 }
@@ -52,8 +52,8 @@ TEST(FormatOpen, CreatingOverAnExistingFileReplacesIt)
     ArchiveBuilder().stored("A.TXT", "abc").compressed("B.TXT", std::string(5000, 'b')).writeTo(path);
     RecordingHost host;
     TDatFile archive(path, 0, host);
-    ASSERT_FALSE(archive.ErrorPending);
-    EXPECT_EQ(archive.FileCount, 0u);
+    ASSERT_FALSE(archive.ErrorPending());
+    EXPECT_EQ(archive.FileCount(), 0u);
     EXPECT_EQ(readFile(path), EmptyArchive);
 }
 
@@ -62,9 +62,9 @@ TEST(FormatOpen, CreatingInAMissingFolderFails)
     ScratchFolder scratch;
     RecordingHost host;
     TDatFile archive(scratch.at("NO/SUCH/NEW.DAT"), 0, host);
-    EXPECT_TRUE(archive.ErrorPending);
-    EXPECT_EQ(archive.ErrorCode, 5);
-    EXPECT_EQ(archive.FileName, "");
+    EXPECT_TRUE(archive.ErrorPending());
+    EXPECT_EQ(archive.ErrorCode(), 5);
+    EXPECT_EQ(archive.FileName(), "");
 }
 
 TEST(FormatOpen, FilesShorterThanTheTrailerAreTruncated)
@@ -146,9 +146,9 @@ TEST(FormatOpen, ImportingAbcIntoANewArchiveGivesTheWorkedExample)
     RecordingHost host;
     {
         TDatFile archive(path, 0, host);
-        ASSERT_FALSE(archive.ErrorPending);
+        ASSERT_FALSE(archive.ErrorPending());
         archive.ImportFiles({scratch.at("in/A.TXT")}, "0", "");
-        EXPECT_EQ(archive.FileCount, 1u);
+        EXPECT_EQ(archive.FileCount(), 1u);
     }
     const std::string expected("abc"
                                "\x01\x00\x00\x00"

@@ -50,8 +50,8 @@ TEST(HostileArchive, DirectoriesThatCannotBeTrueAreRefusedAtOpen)
         writeFile(path, c.bytes);
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_TRUE(archive.ErrorPending) << c.what;
-        EXPECT_EQ(archive.ErrorCode, 2) << c.what;
+        EXPECT_TRUE(archive.ErrorPending()) << c.what;
+        EXPECT_EQ(archive.ErrorCode(), 2) << c.what;
         archive.ShowError();
         EXPECT_EQ(host.errors, std::vector<std::string>{"This file not supported."}) << c.what;
         archive.ResetScan();
@@ -66,12 +66,12 @@ TEST(HostileArchive, NamesOfOneAnd255BytesAreRead)
     ArchiveBuilder().stored("A", "a").stored(longest, "l").writeTo(scratch.at("EDGE.DAT"));
     RecordingHost host;
     TDatFile archive(scratch.at("EDGE.DAT"), 1, host);
-    ASSERT_FALSE(archive.ErrorPending);
+    ASSERT_FALSE(archive.ErrorPending());
     archive.ResetScan();
     ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName, "A");
+    EXPECT_EQ(archive.EntryName(), "A");
     ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName, longest);
+    EXPECT_EQ(archive.EntryName(), longest);
 }
 
 // Each bad record stands between two good ones: the one before is written,
@@ -102,13 +102,13 @@ TEST(HostileArchive, BodiesThatCannotBeTrueAreRefusedWhenExtracted)
             .writeTo(scratch.at("H.DAT"));
         RecordingHost host;
         TDatFile archive(scratch.at("H.DAT"), 1, host);
-        ASSERT_FALSE(archive.ErrorPending) << c.what;
+        ASSERT_FALSE(archive.ErrorPending()) << c.what;
 
         // A file of the bad record's name is left as it was.
         writeFile(scratch.at("out/BAD.BIN"), "keep");
         archive.ExtractFiles(nullptr, scratch.at("out"));
-        EXPECT_TRUE(archive.ErrorPending) << c.what;
-        EXPECT_EQ(archive.ErrorCode, 7) << c.what;
+        EXPECT_TRUE(archive.ErrorPending()) << c.what;
+        EXPECT_EQ(archive.ErrorCode(), 7) << c.what;
         EXPECT_EQ(filesBelow(scratch.at("out")), (std::vector<std::string>{"BAD.BIN", "GOOD.TXT"})) << c.what;
         EXPECT_EQ(readFile(scratch.at("out/BAD.BIN")), "keep") << c.what;
         EXPECT_EQ(host.ends, 1) << c.what;
@@ -137,7 +137,7 @@ TEST(HostileArchive, NoSingleByteCorruptionMakesTheEngineStray)
             writeFile(path, bytes);
             RecordingHost host;
             TDatFile archive(path, 1, host);
-            if (archive.ErrorPending)
+            if (archive.ErrorPending())
                 continue;
             archive.ResetScan();
             while (archive.FindNext("", true))

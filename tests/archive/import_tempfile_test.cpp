@@ -59,7 +59,7 @@ TEST(ImportTempFile, NoNamedFileAppearsDuringOrAfterAnImport)
     TempFolderOverride temp(tempFolder);
     RecordingHost host;
     TDatFile archive(path, 1, host);
-    ASSERT_FALSE(archive.ErrorPending);
+    ASSERT_FALSE(archive.ErrorPending());
     std::vector<std::vector<std::string>> besideArchive;
     std::vector<std::vector<std::string>> inTempFolder;
     host.onProcessMessages = [&](int) {
@@ -68,7 +68,7 @@ TEST(ImportTempFile, NoNamedFileAppearsDuringOrAfterAnImport)
     };
     archive.ImportFiles(files, "0", "");
     EXPECT_TRUE(host.errors.empty());
-    EXPECT_EQ(archive.FileCount, 4u);
+    EXPECT_EQ(archive.FileCount(), 4u);
 
     ASSERT_EQ(besideArchive.size(), files.size());
     const std::string recoveryName = std::filesystem::path(importjournal::pathFor(path)).filename().string();

@@ -23,7 +23,7 @@ protected:
     {
         builder.writeTo(path);
         archive = std::make_unique<TDatFile>(path, 1, host);
-        EXPECT_FALSE(archive->ErrorPending);
+        EXPECT_FALSE(archive->ErrorPending());
         return *archive;
     }
 
@@ -61,13 +61,15 @@ TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
     const std::string bytes = readFile(path);
     const ParsedArchive parsed = parseArchive(bytes);
     ASSERT_EQ(parsed.records.size(), 2u);
-    const auto &packed = parsed.records[0];
+    // The directory is in the game's order; the bodies in the order of adding.
+    EXPECT_EQ(parsed.records[0].name, "RANDOM.BIN");
+    const auto &packed = parsed.records[1];
     EXPECT_EQ(packed.packedFlag, 1);
     EXPECT_EQ(packed.realSize, repeated.size());
     EXPECT_LT(packed.packedSize, repeated.size() / 50);
     EXPECT_EQ(packed.offset, 0u);
     EXPECT_EQ(contentOf(bytes, packed), repeated);
-    const auto &stored = parsed.records[1];
+    const auto &stored = parsed.records[0];
     EXPECT_EQ(stored.packedFlag, 0);
     EXPECT_EQ(stored.realSize, random.size());
     EXPECT_EQ(stored.packedSize, random.size());
@@ -76,7 +78,7 @@ TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
 
     // The engine reads back what it wrote.
     dat.ExtractFiles(nullptr, scratch.at("out"));
-    EXPECT_FALSE(dat.ErrorPending);
+    EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(scratch.at("out/REPEATED.BIN")), repeated);
     EXPECT_EQ(readFile(scratch.at("out/RANDOM.BIN")), random);
 }
@@ -102,10 +104,11 @@ TEST_F(ImportTest, EveryFileReadsBackWhateverWasImportedBeforeIt)
     dat.ImportFiles(paths, "0", "");
     EXPECT_TRUE(host.errors.empty());
     const auto contents = archiveContents(readFile(path));
-    ASSERT_EQ(contents.size(), files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(contents[i].first, files[i].first);
-        EXPECT_TRUE(contents[i].second == files[i].second) << files[i].first << " does not read back";
+    const auto expected = inGameOrder(files);
+    ASSERT_EQ(contents.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(contents[i].first, expected[i].first);
+        EXPECT_TRUE(contents[i].second == expected[i].second) << expected[i].first << " does not read back";
     }
 }
 
@@ -119,9 +122,9 @@ TEST_F(ImportTest, RecordNamesComeFromTheArchiveFolderAndTheBaseFolder)
         std::vector<std::string> names;
     } cases[] = {
         {scratch.at("x/MOD"), "DATA\\", {"DATA\\ART\\X.FRM", "DATA\\TOP.TXT"}},
-        {"0", "DATA\\", {"DATA\\X.FRM", "DATA\\TOP.TXT"}},
+        {"0", "DATA\\", {"DATA\\TOP.TXT", "DATA\\X.FRM"}},
         {scratch.at("x/MOD"), "", {"ART\\X.FRM", "TOP.TXT"}},
-        {"0", "", {"X.FRM", "TOP.TXT"}},
+        {"0", "", {"TOP.TXT", "X.FRM"}},
     };
     for (const auto &c : cases) {
         TDatFile &dat = open();
@@ -131,38 +134,49 @@ TEST_F(ImportTest, RecordNamesComeFromTheArchiveFolderAndTheBaseFolder)
     }
 }
 
-TEST_F(ImportTest, SameNamesGiveSecondRecordsAndOldRecordsStayByteForByte)
+TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
 {
-    // Old records as another tool may have left them: odd flags, a duplicate.
+    // Old records as another tool may have left them: odd flags, a duplicate,
+    // out of the game's order.
     const ArchiveBuilder old = ArchiveBuilder()
-                                   .stored("A.TXT", "old a")
+                                   .stored("a.txt", "old a")
                                    .add(RecordSpec("ART\\X.FRM", zlibCompress("xxxxxxxx")).withFlag(2).withRealSize(8))
                                    .stored("A.TXT", "old a again")
+                                   .stored("B.TXT", "b")
+                                   .stored("B.TXT", "b again")
                                    .add(RecordSpec("ODD.BIN", "12345678").withRealSize(10));
     const std::string before = old.bytes();
     const ParsedArchive oldParsed = parseArchive(before);
     TDatFile &dat = open(old);
     dat.ImportFiles({diskFile("one/A.TXT", "new a"), diskFile("two/A.TXT", "newer a")}, "0", "");
-    EXPECT_EQ(dat.FileCount, 6u);
+    EXPECT_EQ(dat.LastImport().added, 2u);
+    EXPECT_EQ(dat.LastImport().replaced, 2u);
+    EXPECT_EQ(dat.LastImport().importedTwice, std::vector<std::string>{"A.TXT"});
 
     const std::string after = readFile(path);
     const ParsedArchive parsed = parseArchive(after);
+    // Old bodies stay where they were; both new ones are appended.
     EXPECT_EQ(after.substr(0, oldParsed.directoryStart), before.substr(0, oldParsed.directoryStart));
     EXPECT_EQ(after.substr(oldParsed.directoryStart, 12), "new anewer a");
-    EXPECT_EQ(parsed.recordBytes.substr(0, oldParsed.recordBytes.size()), oldParsed.recordBytes);
-    ASSERT_EQ(parsed.records.size(), 6u);
-    EXPECT_EQ(parsed.records[4].name, "A.TXT");
-    EXPECT_EQ(parsed.records[4].offset, oldParsed.directoryStart);
-    EXPECT_EQ(parsed.records[5].name, "A.TXT");
-    EXPECT_EQ(parsed.records[5].offset, oldParsed.directoryStart + 5);
+    std::vector<std::string> names;
+    for (const auto &record : parsed.records)
+        names.push_back(record.name);
+    // The later file won; untouched duplicates stay; old records keep their bytes.
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "ART\\X.FRM", "B.TXT", "B.TXT", "ODD.BIN"}));
+    EXPECT_EQ(contentOf(after, parsed.records[0]), "newer a");
+    EXPECT_EQ(parsed.records[0].offset, oldParsed.directoryStart + 5);
+    EXPECT_EQ(parsed.records[1], oldParsed.records[1]);
+    EXPECT_EQ(contentOf(after, parsed.records[2]), "b");
+    EXPECT_EQ(contentOf(after, parsed.records[3]), "b again");
+    EXPECT_EQ(parsed.records[4], oldParsed.records[5]);
 
-    // Importing the same file again adds yet another record at the end.
-    dat.ImportFiles({scratch.at("one/A.TXT")}, "0", "");
+    // Importing again under another case replaces the entry once more.
+    dat.ImportFiles({diskFile("three/a.txt", "third a")}, "0", "");
     const ParsedArchive again = parseArchive(readFile(path));
-    ASSERT_EQ(again.records.size(), 7u);
-    EXPECT_EQ(again.recordBytes.substr(0, parsed.recordBytes.size()), parsed.recordBytes);
-    EXPECT_EQ(again.records[6].name, "A.TXT");
-    EXPECT_EQ(contentOf(readFile(path), again.records[6]), "new a");
+    ASSERT_EQ(again.records.size(), 5u);
+    EXPECT_EQ(again.records[0].name, "a.txt");
+    EXPECT_EQ(contentOf(readFile(path), again.records[0]), "third a");
+    EXPECT_EQ(dat.LastImport().replaced, 1u);
 }
 
 // Another tool may leave unused bytes after the last record; the new records
@@ -170,7 +184,7 @@ TEST_F(ImportTest, SameNamesGiveSecondRecordsAndOldRecordsStayByteForByte)
 TEST_F(ImportTest, UnusedDirectoryBytesAreDroppedWhenTheDirectoryIsWrittenAgain)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").stored("B.TXT", "b").directoryTail("\x05junkjunk"));
-    EXPECT_EQ(dat.FileCount, 2u);
+    EXPECT_EQ(dat.FileCount(), 2u);
     dat.ImportFiles({diskFile("in/C.TXT", "c")}, "0", "");
     EXPECT_TRUE(host.errors.empty());
     const std::string bytes = readFile(path);
@@ -179,7 +193,7 @@ TEST_F(ImportTest, UnusedDirectoryBytesAreDroppedWhenTheDirectoryIsWrittenAgain)
     dat.ResetScan();
     std::vector<std::string> scanned;
     while (dat.FindNext("", true))
-        scanned.push_back(dat.EntryName);
+        scanned.push_back(dat.EntryName());
     EXPECT_EQ(scanned, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
@@ -212,11 +226,11 @@ TEST_F(ImportTest, AFailingFileStopsTheImportAndShowsItsErrorOnce)
         if (c.create)
             diskFile("in/FAILING.TXT", "");
         dat.ImportFiles({diskFile("in/BEFORE.TXT", "before"), failing, diskFile("in/AFTER.TXT", "after")}, "0", "");
-        EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"OLD.TXT", "BEFORE.TXT"})) << c.what;
+        EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"})) << c.what;
         EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.what;
-        EXPECT_EQ(dat.ErrorCode, c.code) << c.what;
-        EXPECT_FALSE(dat.ErrorPending) << c.what;
-        EXPECT_EQ(dat.FileCount, 2u) << c.what;
+        EXPECT_EQ(dat.ErrorCode(), c.code) << c.what;
+        EXPECT_FALSE(dat.ErrorPending()) << c.what;
+        EXPECT_EQ(dat.FileCount(), 2u) << c.what;
         EXPECT_EQ(host.ends, 1) << c.what;
         archive.reset();
         std::filesystem::remove_all(scratch.at("in"));
@@ -260,7 +274,7 @@ TEST_F(ImportTest, TheBarAdvancesFewerThan25Times)
         EXPECT_EQ(host.rangeMax, c.files);
         EXPECT_EQ(host.rangeStep, c.step) << c.files;
         EXPECT_EQ(host.steps, c.steps) << c.files;
-        EXPECT_EQ(dat.FileCount, c.files);
+        EXPECT_EQ(dat.FileCount(), c.files);
         archive.reset();
     }
 }
@@ -278,14 +292,14 @@ TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
         host = RecordingHost();
         host.onProcessMessages = [&](int pump) {
             if (pump == cancelAtFile + 1)
-                dat.CancelRequested = true;
+                dat.RequestCancel();
         };
         dat.ImportFiles(files, "0", "");
         const std::size_t kept = std::min<std::size_t>(cancelAtFile + 2, files.size());
         std::vector<std::string> expected = {"OLD.TXT"};
         expected.insert(expected.end(), names.begin(), names.begin() + static_cast<std::ptrdiff_t>(kept));
-        EXPECT_EQ(namesInArchive(), expected) << cancelAtFile;
-        EXPECT_TRUE(dat.CancelRequested);
+        EXPECT_EQ(namesInArchive(), inGameOrder(expected)) << cancelAtFile;
+        EXPECT_TRUE(dat.CancelRequested());
         EXPECT_TRUE(host.errors.empty());
         EXPECT_EQ(host.statuses.back(), "Updating inforamtion ...");
 
@@ -293,10 +307,10 @@ TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
         archive.reset();
         RecordingHost reopenHost;
         TDatFile reopened(path, 1, reopenHost);
-        ASSERT_FALSE(reopened.ErrorPending);
-        EXPECT_EQ(reopened.FileCount, kept + 1);
+        ASSERT_FALSE(reopened.ErrorPending());
+        EXPECT_EQ(reopened.FileCount(), kept + 1);
         reopened.ExtractFiles(nullptr, scratch.at("out"));
-        EXPECT_FALSE(reopened.ErrorPending);
+        EXPECT_FALSE(reopened.ErrorPending());
         for (std::size_t i = 0; i < kept; ++i)
             EXPECT_EQ(readFile(scratch.at("out/" + names[i])), textLikeBytes(1000, static_cast<std::uint32_t>(i)));
         std::filesystem::remove_all(scratch.at("out"));

@@ -21,27 +21,27 @@ TEST(ArchiveLock, AHeldArchiveCannotBeOpenedOrCreatedAgain)
     writeFile(path, bytes);
     RecordingHost firstHost;
     auto first = std::make_unique<TDatFile>(path, 1, firstHost);
-    ASSERT_FALSE(first->ErrorPending);
+    ASSERT_FALSE(first->ErrorPending());
 
     RecordingHost secondHost;
     {
         TDatFile second(path, 1, secondHost);
-        EXPECT_TRUE(second.ErrorPending);
-        EXPECT_EQ(second.ErrorCode, 0);
+        EXPECT_TRUE(second.ErrorPending());
+        EXPECT_EQ(second.ErrorCode(), 0);
         second.ShowError();
         EXPECT_EQ(secondHost.errors, std::vector<std::string>{"Cannot open file."});
     }
     {
         TDatFile created(path, 0, secondHost);
-        EXPECT_TRUE(created.ErrorPending);
-        EXPECT_EQ(created.ErrorCode, 5);
+        EXPECT_TRUE(created.ErrorPending());
+        EXPECT_EQ(created.ErrorCode(), 5);
     }
     EXPECT_EQ(readFile(path), bytes);
 
     ChildProcess other([&](int fd) {
         RecordingHost host;
         TDatFile inOtherProcess(path, 1, host);
-        report(fd, inOtherProcess.ErrorPending ? std::to_string(inOtherProcess.ErrorCode) : "open");
+        report(fd, inOtherProcess.ErrorPending() ? std::to_string(inOtherProcess.ErrorCode()) : "open");
     });
     EXPECT_EQ(other.wait().report, "0");
 
@@ -50,6 +50,6 @@ TEST(ArchiveLock, AHeldArchiveCannotBeOpenedOrCreatedAgain)
     EXPECT_TRUE(firstHost.errors.empty());
     first.reset();
     TDatFile later(path, 1, secondHost);
-    EXPECT_FALSE(later.ErrorPending);
-    EXPECT_EQ(later.FileCount, 2u);
+    EXPECT_FALSE(later.ErrorPending());
+    EXPECT_EQ(later.FileCount(), 2u);
 }

@@ -32,14 +32,14 @@ protected:
             builder.stored(name, name);
         builder.writeTo(scratch.at("SCAN.DAT"));
         archive = std::make_unique<TDatFile>(scratch.at("SCAN.DAT"), 1, host);
-        ASSERT_FALSE(archive->ErrorPending);
+        ASSERT_FALSE(archive->ErrorPending());
     }
 
     std::vector<std::string> scan(const std::string &pattern)
     {
         std::vector<std::string> found;
         while (archive->FindNext(pattern, false))
-            found.push_back(archive->EntryName);
+            found.push_back(archive->EntryName());
         return found;
     }
 
@@ -59,7 +59,7 @@ TEST_F(ScanTest, EmptyPatternVisitsEveryRecordInOrderThenStaysAtTheEnd)
     EXPECT_FALSE(archive->FindNext("ROOT", false));
     archive->ResetScan();
     ASSERT_TRUE(archive->FindNext("", false));
-    EXPECT_EQ(archive->EntryName, Names.front());
+    EXPECT_EQ(archive->EntryName(), Names.front());
 }
 
 TEST_F(ScanTest, PatternsMatchNamesThatBeginWithThem)
@@ -120,7 +120,7 @@ TEST(Scan, DetailsFollowTheReadingRuleAndKeepTheirLastValues)
         .writeTo(scratch.at("D.DAT"));
     RecordingHost host;
     TDatFile archive(scratch.at("D.DAT"), 1, host);
-    ASSERT_FALSE(archive.ErrorPending);
+    ASSERT_FALSE(archive.ErrorPending());
 
     const struct {
         const char *name;
@@ -137,20 +137,20 @@ TEST(Scan, DetailsFollowTheReadingRuleAndKeepTheirLastValues)
     for (const auto &c : cases) {
         archive.ResetScan();
         ASSERT_TRUE(archive.FindNext(c.name, true)) << c.name;
-        EXPECT_EQ(archive.EntryPacked != 0, c.packed) << c.name;
-        EXPECT_EQ(archive.EntryRealSize, c.realSize) << c.name;
-        EXPECT_EQ(archive.EntryPackedSize, c.packedSize) << c.name;
-        EXPECT_EQ(archive.EntryOffset, c.offset) << c.name;
-        EXPECT_EQ(archive.NameLength, std::string(c.name).size()) << c.name;
+        EXPECT_EQ(archive.EntryPacked() != 0, c.packed) << c.name;
+        EXPECT_EQ(archive.EntryRealSize(), c.realSize) << c.name;
+        EXPECT_EQ(archive.EntryPackedSize(), c.packedSize) << c.name;
+        EXPECT_EQ(archive.EntryOffset(), c.offset) << c.name;
+        EXPECT_EQ(archive.NameLength(), std::string(c.name).size()) << c.name;
     }
 
     // A scan without details leaves the fields of the last detailed match.
     archive.ResetScan();
     ASSERT_TRUE(archive.FindNext("SIZES.BIN", true));
     ASSERT_TRUE(archive.FindNext("PACKED.BIN", false));
-    EXPECT_EQ(archive.EntryName, "PACKED.BIN");
-    EXPECT_EQ(archive.EntryRealSize, 10u);
-    EXPECT_EQ(archive.EntryPackedSize, 8u);
+    EXPECT_EQ(archive.EntryName(), "PACKED.BIN");
+    EXPECT_EQ(archive.EntryRealSize(), 10u);
+    EXPECT_EQ(archive.EntryPackedSize(), 8u);
 }
 
 TEST(Scan, ANameHoldingAZeroByteEndsThere)
@@ -159,10 +159,10 @@ TEST(Scan, ANameHoldingAZeroByteEndsThere)
     ArchiveBuilder().stored(std::string("A.TXT\0JUNK", 10), "abc").writeTo(scratch.at("Z.DAT"));
     RecordingHost host;
     TDatFile archive(scratch.at("Z.DAT"), 1, host);
-    ASSERT_FALSE(archive.ErrorPending);
+    ASSERT_FALSE(archive.ErrorPending());
     archive.ResetScan();
     ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName, "A.TXT");
+    EXPECT_EQ(archive.EntryName(), "A.TXT");
     EXPECT_FALSE(archive.FindNext("", true));
 }
 
@@ -174,17 +174,17 @@ TEST(Scan, ShowErrorShowsAPendingErrorOnce)
 
     RecordingHost goodHost;
     TDatFile good(scratch.at("GOOD.DAT"), 1, goodHost);
-    ASSERT_FALSE(good.ErrorPending);
+    ASSERT_FALSE(good.ErrorPending());
     good.ShowError();
     EXPECT_TRUE(goodHost.errors.empty());
 
     RecordingHost badHost;
     TDatFile bad(scratch.at("BAD.DAT"), 1, badHost);
-    ASSERT_TRUE(bad.ErrorPending);
+    ASSERT_TRUE(bad.ErrorPending());
     bad.ShowError();
     EXPECT_EQ(badHost.errors, std::vector<std::string>{"This file not supported."});
-    EXPECT_FALSE(bad.ErrorPending);
-    EXPECT_EQ(bad.ErrorCode, 2);
+    EXPECT_FALSE(bad.ErrorPending());
+    EXPECT_EQ(bad.ErrorCode(), 2);
     bad.ShowError();
     EXPECT_EQ(badHost.errors.size(), 1u);
 }

@@ -153,7 +153,7 @@ TEST_F(CliTest, ArchiveHeldByAnotherCrateviewCannotBeOpened)
 {
     RecordingHost host;
     auto holder = std::make_unique<TDatFile>(archive, 1, host);
-    ASSERT_FALSE(holder->ErrorPending);
+    ASSERT_FALSE(holder->ErrorPending());
     const CliRun run = runCli({"list", archive});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Cannot open file.\n");

@@ -35,7 +35,7 @@ QStringList archiveNames(const TDatFile &archive)
     QStringList names;
     scan.ResetScan();
     while (scan.FindNext("", false))
-        names << QString::fromStdString(scan.EntryName);
+        names << QString::fromStdString(scan.EntryName());
     return names;
 }
 
@@ -162,7 +162,7 @@ private slots:
         m_dialogs->folderAnswers.push_back(destination);
         m_form->ExtrAll1->trigger();
         QCOMPARE(m_dialogs->errors(), QStringList{"Cannot create output file."});
-        QVERIFY(!m_form->Archive->ErrorPending);
+        QVERIFY(!m_form->Archive->ErrorPending());
     }
 
     void importsPickedFilesIntoTheSelectedFolder()
@@ -182,9 +182,10 @@ private slots:
 
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Any files (*)"));
         const QString n = QString::number(m_case);
+        // In the game's order, where digits come before letters.
         QCOMPARE(
-            archiveNames(*m_form->Archive), QStringList({"art\\x.frm", n + "one.txt", n + "two", n + "three.dat"}));
-        QCOMPARE(listCaptions(*m_form), QStringList({"art", n + "one.txt", n + "two", n + "three.dat"}));
+            archiveNames(*m_form->Archive), QStringList({n + "one.txt", n + "three.dat", n + "two", "art\\x.frm"}));
+        QCOMPARE(listCaptions(*m_form), QStringList({"art", n + "one.txt", n + "three.dat", n + "two"}));
         // The tree is not rebuilt: the folder made only in the tree is still there.
         QCOMPARE(treePaths(*m_form), QStringList({"art", "empty"}));
         QCOMPARE(m_dialogs->errors(), QStringList());
@@ -207,11 +208,8 @@ private slots:
         m_form->Fromfolder2->trigger();
 
         QCOMPARE(m_dialogs->folderTitles, QStringList{"Select import directory:"});
-        QStringList names = archiveNames(*m_form->Archive);
-        QCOMPARE(names.mid(0, 2), QStringList({"art\\x.frm", "data\\y.txt"}));
-        names = names.mid(2);
-        names.sort();
-        QCOMPARE(names, QStringList({"art\\a.txt", "art\\sub\\b.txt"}));
+        QCOMPARE(archiveNames(*m_form->Archive),
+            QStringList({"art\\a.txt", "art\\sub\\b.txt", "art\\x.frm", "data\\y.txt"}));
         // Rebuilt from the archive: the empty folder is gone, the new one is under art, the root is shown.
         QCOMPARE(treePaths(*m_form), QStringList({"art", "art/sub", "data"}));
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
@@ -225,7 +223,7 @@ private slots:
         m_form->Createnewfolder1Click();
         m_dialogs->folderAnswers.push_back(makeFolder("nothing"));
         m_form->Fromfolder1->trigger();
-        QCOMPARE(m_form->Archive->FileCount, 1u);
+        QCOMPARE(m_form->Archive->FileCount(), 1u);
         QCOMPARE(treePaths(*m_form), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
     }
@@ -250,7 +248,7 @@ private slots:
         m_form->Selectedfiles1->trigger();
         QCOMPARE(m_dialogs->errors(), QStringList{"Cannot open file."});
         // What was imported before the failure is kept and shown.
-        QCOMPARE(listCaptions(*m_form), QStringList({"a.txt", QString::number(m_case) + "real.txt"}));
+        QCOMPARE(listCaptions(*m_form), QStringList({QString::number(m_case) + "real.txt", "a.txt"}));
     }
 };
 

@@ -228,7 +228,7 @@ private slots:
         m_form->ToolButton1->trigger();
 
         QVERIFY(m_form->Archive);
-        QCOMPARE(m_form->Archive->FileName, path(created).toStdString());
+        QCOMPARE(m_form->Archive->FileName(), path(created).toStdString());
         QCOMPARE(fileBytes(path(created)), QByteArray("\0\0\0\0\4\0\0\0\x0c\0\0\0", 12));
         QCOMPARE(m_form->folderTree()->root()->caption, path(created));
         QCOMPARE(treePaths(*m_form), QStringList());
@@ -246,7 +246,7 @@ private slots:
         m_dialogs->saveFileAnswers.push_back(path("old.dat"));
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         m_form->OpenArchive(0);
-        QCOMPARE(m_form->Archive->FileCount, 0u);
+        QCOMPARE(m_form->Archive->FileCount(), 0u);
         QCOMPARE(fileBytes(path("old.dat")).size(), 12);
     }
 

@@ -93,7 +93,7 @@ private slots:
         QVERIFY(form.StartupShown);
         // The "New" tab ran the New command.
         QVERIFY(form.Archive);
-        QCOMPARE(QString::fromStdString(form.Archive->FileName), m_dir.filePath("fresh.dat"));
+        QCOMPARE(QString::fromStdString(form.Archive->FileName()), m_dir.filePath("fresh.dat"));
     }
 
     void openTabRunsOpenAndCancelLeavesTheEmptyWindow()

@@ -112,12 +112,12 @@ private slots:
         host.beginProgress();
         m_dialogs->messageAnswers = {QMessageBox::No, QMessageBox::Yes};
         progress()->Button1->click();
-        QVERIFY(!m_form->Archive->CancelRequested);
+        QVERIFY(!m_form->Archive->CancelRequested());
         QVERIFY(m_dialogs->messages.back() == desktop::areYouSureBox());
         QCOMPARE(m_dialogs->messageParents.back(), nullptr);
         // Esc is the Cancel button.
         QTest::keyClick(progress(), Qt::Key_Escape);
-        QVERIFY(m_form->Archive->CancelRequested);
+        QVERIFY(m_form->Archive->CancelRequested());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(2));
         QVERIFY(progress()->isVisible());
         host.endProgress();
@@ -166,7 +166,7 @@ private slots:
         duringTheRun([this] { progress()->Button1->click(); });
         m_form->Selectedfiles1->trigger();
         // Cancelled after the first file: the one that follows the click is still added.
-        QCOMPARE(m_form->Archive->FileCount, 3u);
+        QCOMPARE(m_form->Archive->FileCount(), 3u);
         QCOMPARE(listCaptions(*m_form).size(), 3);
         QCOMPARE(m_dialogs->errors(), QStringList());
     }

@@ -1,0 +1,132 @@
+// Compaction: a new archive with the bodies back to back in the game's order
+// and no unused bytes, built beside the old one, flushed, and renamed over it.
+// A kill at any instant leaves the old archive or the compacted one.
+
+#include "archive/datfile.h"
+#include "archive/gameorder.h"
+#include "archive/sidefiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+struct BodyCopy {
+    std::uint64_t from = 0;
+    std::uint32_t size = 0;
+    std::uint64_t to = 0;
+    std::string name;
+};
+
+// Bodies are copied in the order their records first name them; records that
+// share a body keep sharing one copy.
+std::vector<BodyCopy> planCopies(std::vector<datformat::DatEntry> &records, std::uint64_t &dataEnd)
+{
+    std::vector<BodyCopy> copies;
+    std::unordered_map<std::uint64_t, std::uint64_t> copied;
+    dataEnd = 0;
+    for (datformat::DatEntry &record : records) {
+        const std::uint64_t key = std::uint64_t(record.offset) << 32 | record.packedSize;
+        const auto [at, fresh] = copied.try_emplace(key, dataEnd);
+        if (fresh) {
+            copies.push_back({record.offset, record.packedSize, dataEnd, record.name});
+            dataEnd += record.packedSize;
+        }
+        record.offset = static_cast<std::uint32_t>(at->second);
+    }
+    return copies;
+}
+
+std::string sizeText(std::uint64_t bytes)
+{
+    return std::to_string(bytes) + " bytes";
+}
+
+} // namespace
+
+bool TDatFile::Compact()
+{
+    m_errorPending = false;
+    m_cancelRequested = false;
+
+    std::vector<datformat::DatEntry> records = Records();
+    gameorder::sortForGame(records);
+    const std::uint64_t oldDataEnd = DataEnd();
+    for (const datformat::DatEntry &record : records) {
+        if (record.offset > oldDataEnd || record.packedSize > oldDataEnd - record.offset) {
+            fail(ErrFatal, record.name + ": its body lies outside the data area");
+            return false;
+        }
+    }
+    std::uint64_t newDataEnd = 0;
+    const std::vector<BodyCopy> copies = planCopies(records, newDataEnd);
+    std::string directory;
+    if (!datformat::directoryBytes(records, newDataEnd, directory)) {
+        fail(ErrCannotWriteOutput);
+        return false;
+    }
+    const std::uint64_t newSize = newDataEnd + directory.size();
+    const std::string target = sidefiles::realArchivePath(m_fileName);
+    const std::string folder = platform::parentDirectory(target);
+    const auto available = platform::freeSpace(folder);
+    if (available && *available < newSize) {
+        fail(ErrCannotWriteOutput,
+            folder + ": the compacted archive needs " + sizeText(newSize) + ", and only " + sizeText(*available)
+                + " are free");
+        return false;
+    }
+
+    // A compaction killed earlier left its file behind; it is ours to replace.
+    const std::string newPath = sidefiles::compactionPath(m_fileName);
+    platform::removeFile(newPath);
+    struct stat old {
+    };
+    const mode_t mode = ::fstat(m_archive.descriptor(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    platform::File compacted(::open(newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!compacted.isOpen() || !compacted.tryLock(platform::File::Lock::Exclusive)) {
+        fail(ErrCannotCreateOutput, newPath + ": " + std::strerror(errno));
+        return false;
+    }
+    ::fchmod(compacted.descriptor(), mode); // the umask must not narrow the archive's permissions
+    auto abandon = [&](bool failed, const std::string &detail) {
+        compacted.close();
+        platform::removeFile(newPath);
+        m_host.endProgress();
+        if (failed)
+            fail(ErrCannotWriteOutput, detail);
+        return false;
+    };
+
+    m_host.beginProgress();
+    m_host.setCaption("Compact archive");
+    const auto count = static_cast<std::uint32_t>(copies.size());
+    const std::uint32_t step = count / 25 + 1;
+    m_host.setProgressRange(count, step);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const BodyCopy &copy = copies[i];
+        m_host.setStatus(copy.name);
+        if (!platform::copyRange(m_archive, copy.from, compacted, copy.to, copy.size))
+            return abandon(true, newPath + ": " + std::strerror(errno));
+        if ((i + 1) % step == 0)
+            m_host.stepProgress();
+        m_host.processMessages();
+        if (m_cancelRequested)
+            return abandon(false, {});
+    }
+    m_host.setStatus("Updating inforamtion ...");
+    if (!compacted.writeAt(directory.data(), directory.size(), newDataEnd) || !compacted.sync())
+        return abandon(true, newPath + ": " + std::strerror(errno));
+    // The new file is locked before it takes the archive's name, so no other
+    // Crateview can slip in between.
+    if (std::rename(newPath.c_str(), target.c_str()) != 0)
+        return abandon(true, target + ": " + std::strerror(errno));
+    platform::syncDirectory(folder);
+    m_archive = std::move(compacted);
+    LoadDirectory();
+    m_host.endProgress();
+    return true;
+}

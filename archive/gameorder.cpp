@@ -1,0 +1,62 @@
+#include "archive/gameorder.h"
+
+#include <algorithm>
+
+namespace gameorder {
+
+namespace {
+
+unsigned char folded(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+int compareNames(std::string_view a, std::string_view b)
+{
+    const std::size_t length = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i <= length; ++i) {
+        const unsigned char ca = folded(i < a.size() ? static_cast<unsigned char>(a[i]) : 0);
+        const unsigned char cb = folded(i < b.size() ? static_cast<unsigned char>(b[i]) : 0);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+    return 0;
+}
+
+std::string matchKey(std::string_view name)
+{
+    std::string key(name);
+    for (char &c : key)
+        c = c == '/' ? '\\' : static_cast<char>(folded(static_cast<unsigned char>(c)));
+    return key;
+}
+
+void sortForGame(std::vector<datformat::DatEntry> &records)
+{
+    std::stable_sort(records.begin(), records.end(),
+        [](const datformat::DatEntry &a, const datformat::DatEntry &b) { return compareNames(a.name, b.name) < 0; });
+}
+
+bool gameFinds(const std::vector<std::string_view> &names, std::string_view name)
+{
+    // The C library's bsearch: halve the range by the middle element's order.
+    std::size_t low = 0;
+    std::size_t high = names.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const int order = compareNames(name, names[middle]);
+        if (order == 0)
+            return true;
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return false;
+}
+
+} // namespace gameorder
