@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The answers to "Replace?" when extraction meets a file that is already there.
+enum class ReplaceAnswer { Yes, YesToAll, No, NoToAll, Cancel };
+
 class ArchiveHost
 {
 public:
@@ -29,9 +32,13 @@ public:
     virtual void processMessages() = 0;
     // Shows an engine error to the user and waits until it is acknowledged.
     virtual void showError(const std::string &message) = 0;
-    // An entry that extraction left alone because its name leads outside the
-    // destination folder.
-    virtual void reportSkipped(const std::string &archiveName) = 0;
+    // An entry or file that was left alone, and why: extraction skips names
+    // that lead outside the destination and anything in the way that must
+    // not be written through; import skips what it must not take.
+    virtual void reportSkipped(const std::string &name, const std::string &reason) = 0;
+    // Asked before extraction replaces a file that already exists. Without a
+    // user to ask, files are replaced, as tar does.
+    virtual ReplaceAnswer confirmReplace(const std::string &) { return ReplaceAnswer::Yes; }
     // Files extracted into this folder are private viewing copies.
     virtual std::string tempFolder() const { return {}; }
 };

@@ -37,6 +37,10 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     m_errorPending = false;
     m_cancelRequested = false;
     m_madeFolders.clear();
+    m_lastExtraction = {};
+    // A "to all" answer holds for the rest of the run.
+    ReplaceAnswer replaceAll = ReplaceAnswer::Yes;
+    bool askBeforeReplacing = true;
     const std::size_t n = selection ? selection->size() : 0;
 
     m_host.beginProgress();
@@ -78,11 +82,26 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
 
         const auto outputPath = archivepath::diskPathBelow(destFolder, m_entryName);
         if (!outputPath) {
-            m_host.reportSkipped(m_entryName);
+            m_host.reportSkipped(m_entryName, "leads outside the destination");
             continue;
         }
         ensureFolder(*archivepath::diskFolderBelow(destFolder, m_entryName));
         m_host.processMessages();
+        if (askBeforeReplacing && !toTempFolder && platform::fileExists(*outputPath)) {
+            ReplaceAnswer answer = replaceAll;
+            if (answer == ReplaceAnswer::Yes)
+                answer = m_host.confirmReplace(*outputPath);
+            if (answer == ReplaceAnswer::YesToAll)
+                askBeforeReplacing = false;
+            if (answer == ReplaceAnswer::NoToAll)
+                replaceAll = ReplaceAnswer::NoToAll;
+            if (answer == ReplaceAnswer::Cancel) {
+                m_cancelRequested = true;
+                break;
+            }
+            if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::NoToAll)
+                continue;
+        }
         ExtractEntry(*outputPath, toTempFolder);
         if (m_errorPending || m_cancelRequested)
             break;
@@ -117,6 +136,8 @@ void TDatFile::ExtractEntry(const std::string &outputPath, bool toTempFolder)
         return fail(ErrCannotCreateOutput);
     if (!output.write(body.content.get(), m_entryRealSize))
         return fail(ErrCannotWriteOutput);
+    ++m_lastExtraction.files;
+    m_lastExtraction.bytes += m_entryRealSize;
     if (body.state == BodyState::Damaged)
         fail(ErrFatal);
 }

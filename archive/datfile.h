@@ -19,6 +19,12 @@
 
 class ImportWorkspace;
 
+// What the last extraction wrote.
+struct ExtractSummary {
+    std::uint32_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
 // What the last import did beyond adding files.
 struct ImportSummary {
     std::uint32_t added = 0;
@@ -53,6 +59,7 @@ public:
     std::string ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder);
     // Writes the current entry to `outputPath`.
     void ExtractEntry(const std::string &outputPath, bool toTempFolder);
+    const ExtractSummary &LastExtraction() const { return m_lastExtraction; }
 
     // Appends the disk files and rewrites the directory in the game's order;
     // a file imported under an existing name replaces that entry. Shows its
@@ -143,6 +150,7 @@ private:
 
     std::unique_ptr<unsigned char[]> m_ioBuffer;
     ImportSummary m_lastImport;
+    ExtractSummary m_lastExtraction;
     // Folders known to exist during the running extraction.
     std::vector<std::string> m_madeFolders;
 };

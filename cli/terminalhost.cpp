@@ -99,10 +99,10 @@ void TerminalHost::showError(const std::string &message)
     m_errorShown = true;
 }
 
-void TerminalHost::reportSkipped(const std::string &archiveName)
+void TerminalHost::reportSkipped(const std::string &name, const std::string &reason)
 {
     clearLine();
-    std::fprintf(stderr, "Skipped (leads outside the destination): %s\n", archiveName.c_str());
+    std::fprintf(stderr, "Skipped (%s): %s\n", reason.c_str(), name.c_str());
     m_skippedAny = true;
 }
 

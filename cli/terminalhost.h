@@ -33,7 +33,7 @@ public:
     void endProgress() override;
     void processMessages() override;
     void showError(const std::string &message) override;
-    void reportSkipped(const std::string &archiveName) override;
+    void reportSkipped(const std::string &name, const std::string &reason) override;
 
 private:
     void draw();

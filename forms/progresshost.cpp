@@ -86,10 +86,10 @@ void ProgressHost::showError(const std::string &message)
     m_dialogs.message(nullptr, desktop::errorBox(QString::fromStdString(message)));
 }
 
-void ProgressHost::reportSkipped(const std::string &archiveName)
+void ProgressHost::reportSkipped(const std::string &name, const std::string &reason)
 {
     // Told to the user once the run is over, so the progress dialog is not held up.
-    m_skipped.push_back(archiveName);
+    m_skipped.push_back(name + " (" + reason + ")");
 }
 
 std::vector<std::string> ProgressHost::takeSkipped()

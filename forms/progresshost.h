@@ -33,11 +33,11 @@ public:
     void endProgress() override;
     void processMessages() override;
     void showError(const std::string &message) override;
-    void reportSkipped(const std::string &archiveName) override;
+    void reportSkipped(const std::string &name, const std::string &reason) override;
     std::string tempFolder() const override { return m_tempFolder; }
 
-    // The entries the last run left alone because their names lead outside
-    // the destination folder; the list starts empty again.
+    // What the last run left alone, each with its reason; the list starts
+    // empty again.
     std::vector<std::string> takeSkipped();
 
     // The dialog of the running extraction or import; none between runs.

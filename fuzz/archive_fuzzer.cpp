@@ -24,7 +24,7 @@ public:
     void endProgress() override { }
     void processMessages() override { }
     void showError(const std::string &) override { }
-    void reportSkipped(const std::string &) override { }
+    void reportSkipped(const std::string &, const std::string &) override { }
 };
 
 const std::filesystem::path &scratchFolder()

@@ -16,7 +16,7 @@ MessageRequest areYouSureBox()
 MessageRequest skippedEntriesBox(const QStringList &names)
 {
     constexpr int Listed = 20;
-    QString text = QStringLiteral("These entries were not extracted: their names lead outside the chosen folder.\n");
+    QString text = QStringLiteral("These entries were left alone:\n");
     for (const QString &name : names.mid(0, Listed))
         text += QLatin1Char('\n') + name;
     if (names.size() > Listed)

@@ -93,10 +93,11 @@ void RecordingHost::showError(const std::string &message)
     record("error " + message);
 }
 
-void RecordingHost::reportSkipped(const std::string &archiveName)
+void RecordingHost::reportSkipped(const std::string &name, const std::string &reason)
 {
-    skipped.push_back(archiveName);
-    record("skipped " + archiveName);
+    skipped.push_back(name);
+    skipReasons.push_back(reason);
+    record("skipped " + name);
 }
 
 } // namespace testsupport

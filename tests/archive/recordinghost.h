@@ -26,6 +26,7 @@ public:
     std::vector<std::string> remaining;
     std::vector<std::string> errors;
     std::vector<std::string> skipped;
+    std::vector<std::string> skipReasons;
     std::uint32_t rangeMax = 0;
     std::uint32_t rangeStep = 0;
     int steps = 0;
@@ -53,7 +54,7 @@ public:
     void endProgress() override;
     void processMessages() override;
     void showError(const std::string &message) override;
-    void reportSkipped(const std::string &archiveName) override;
+    void reportSkipped(const std::string &name, const std::string &reason) override;
     std::string tempFolder() const override { return temp; }
 
 private:

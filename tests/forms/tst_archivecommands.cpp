@@ -76,7 +76,8 @@ private slots:
         QCOMPARE(m_dialogs->errors(), QStringList{});
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
         QCOMPARE(m_dialogs->messages.front().title, QStringLiteral("Warning"));
-        QVERIFY(m_dialogs->messages.front().text.endsWith(QStringLiteral("\n..\\ESCAPE.TXT")));
+        QVERIFY(m_dialogs->messages.front().text.endsWith(
+            QStringLiteral("\n..\\ESCAPE.TXT (leads outside the destination)")));
     }
 
     void extractsTheSelectionBelowTheShownFolder_data()
