@@ -2,6 +2,7 @@
 
 #include "archive/datformat.h"
 #include "archive/importjournal.h"
+#include "archive/sidefiles.h"
 
 #include <cstring>
 #include <new>
@@ -39,6 +40,9 @@ TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &h
     }
     if (!LoadDirectory())
         return;
+    // A compaction killed before its rename left its new file beside the archive.
+    if (platform::isOwnRegularFile(sidefiles::compactionPath(fileName)))
+        platform::removeFile(sidefiles::compactionPath(fileName));
 
     m_ioBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
     if (!m_ioBuffer) {

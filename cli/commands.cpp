@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "archive/archivepath.h"
+#include "archive/datcheck.h"
 #include "archive/datfile.h"
 #include "cli/terminalhost.h"
 #include "platform/dirwalk.h"
@@ -117,6 +118,8 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
         platform::collectFiles(base, found);
         dat->ImportFiles(found, base, target);
     }
+    for (const std::string &name : dat->LastImport().importedTwice)
+        std::fprintf(stderr, "Two files were imported as %s; the later one was kept.\n", name.c_str());
     return outcome(host.errorShown());
 }
 
@@ -126,17 +129,84 @@ int checkArchive(const std::string &archive)
     const auto dat = openArchive(archive, 1, host);
     if (!dat)
         return ExitFailed;
-    bool problems = false;
-    dat->ResetScan();
-    while (dat->FindNext("", true)) {
-        // Verifying reads bodies but not the directory, so the scan stays put.
-        const std::string problem = dat->VerifyEntry();
-        if (!problem.empty()) {
-            std::printf("%s: %s\n", dat->EntryName().c_str(), problem.c_str());
-            problems = true;
-        }
+    const datcheck::Report report = datcheck::checkArchive(*dat, [] { return !TerminalHost::interrupted(); });
+    for (const datcheck::Problem &problem : report.damaged)
+        std::printf("%s: %s\n", problem.name.c_str(), problem.what.c_str());
+    for (const std::string &name : report.notFoundByGame)
+        std::printf("%s: the game does not find this entry: the directory is not in the game's order\n", name.c_str());
+    for (const auto &group : report.indistinct) {
+        std::string names;
+        for (const std::string &name : group)
+            names += (names.empty() ? "" : ", ") + name;
+        std::printf("%s: the game cannot tell these names apart\n", names.c_str());
     }
-    return problems ? ExitFailed : ExitOk;
+    if (!report.overlapping.empty())
+        std::printf("%zu entries share their bodies with others (not an error)\n", report.overlapping.size());
+    std::printf(
+        "%llu bytes of the data area are used by no entry\n", static_cast<unsigned long long>(report.unusedBytes));
+    std::printf("%llu bytes in all once extracted, from an archive of %llu bytes\n",
+        static_cast<unsigned long long>(report.totalRealSize), static_cast<unsigned long long>(report.archiveSize));
+    return outcome(report.foundProblems());
+}
+
+int deleteEntries(const std::string &archive, const std::vector<std::string> &items)
+{
+    TerminalHost host;
+    const auto dat = openArchive(archive, 1, host);
+    if (!dat)
+        return ExitFailed;
+    std::vector<std::string> unmatched;
+    if (!dat->DeleteEntries(items, unmatched)) {
+        for (const std::string &item : unmatched)
+            std::fprintf(stderr, "Nothing in the archive is named %s.\n", item.c_str());
+        dat->ShowError();
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int renameEntry(const std::string &archive, const std::string &from, const std::string &to)
+{
+    TerminalHost host;
+    const auto dat = openArchive(archive, 1, host);
+    if (!dat)
+        return ExitFailed;
+    const directoryedit::RenameOutcome outcome = dat->RenameEntry(from, to);
+    switch (outcome.refusal) {
+    case directoryedit::RenameRefusal::None:
+        break;
+    case directoryedit::RenameRefusal::NothingNamed:
+        std::fprintf(stderr, "Nothing in the archive is named %s.\n", from.c_str());
+        return ExitFailed;
+    case directoryedit::RenameRefusal::BadName:
+        std::fprintf(stderr,
+            "%s cannot be a name in the archive: it must not be empty, begin with a drive or a separator, or have "
+            "empty, \".\" or \"..\" parts.\n",
+            to.c_str());
+        return ExitFailed;
+    case directoryedit::RenameRefusal::NameTooLong:
+        std::fprintf(stderr, "%s would be longer than 255 bytes.\n", outcome.name.c_str());
+        return ExitFailed;
+    case directoryedit::RenameRefusal::NameTaken:
+        std::fprintf(
+            stderr, "%s is already in the archive; the game could not tell the two apart.\n", outcome.name.c_str());
+        return ExitFailed;
+    }
+    const bool failed = dat->ErrorPending();
+    dat->ShowError();
+    return failed ? ExitFailed : ExitOk;
+}
+
+int compactArchive(const std::string &archive)
+{
+    TerminalHost host;
+    const auto dat = openArchive(archive, 1, host);
+    if (!dat)
+        return ExitFailed;
+    const bool compacted = dat->Compact();
+    const bool failed = dat->ErrorPending();
+    dat->ShowError();
+    return outcome(failed || (!compacted && !TerminalHost::interrupted()));
 }
 
 } // namespace cli

@@ -16,5 +16,8 @@ int extractArchive(const std::string &archive, const std::string &dest, const st
 int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
     const std::vector<std::string> &files);
 int checkArchive(const std::string &archive);
+int deleteEntries(const std::string &archive, const std::vector<std::string> &items);
+int renameEntry(const std::string &archive, const std::string &from, const std::string &to);
+int compactArchive(const std::string &archive);
 
 } // namespace cli

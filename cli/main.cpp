@@ -19,13 +19,20 @@ Commands:
   extract ARCHIVE DEST [ITEM...]         extract the items (all entries when none) below DEST
   add ARCHIVE [--to FOLDER] FILE...      add files into FOLDER (the root when omitted)
   add ARCHIVE [--to FOLDER] --from DIR   add every file below DIR, keeping its path below DIR
-  check ARCHIVE                          read every entry back and print each problem found
+  delete ARCHIVE ITEM...                 remove the entries named (files, or folders with all below them)
+  rename ARCHIVE FROM TO                 rename an entry, or move every entry below folder FROM to TO
+  compact ARCHIVE                        rewrite the archive without the bytes no entry uses
+  check ARCHIVE                          read every entry back, search the directory as the game does,
+                                         and print each problem found
   msg FILE [--table Levaja|Fargus]       print the rows of a .msg file: value, value 2 and text,
                                          tab-separated, as UTF-8 (code table Levaja when omitted)
   frm FILE OUT                           write the first frame of a .frm file as OUT.bmp or OUT.png
   --help                                 show this help
 
-Archive paths (PREFIX, ITEM, FOLDER) may be written with / or \.
+Archive paths (PREFIX, ITEM, FOLDER, FROM, TO) may be written with / or \.
+Archives are written in the game's order, and a file added under a name the
+archive already holds (in either case) replaces that entry. delete, rename and
+compact match names as the game does: letters in either case, / or \.
 Exit status: 0 done, 1 an error or a problem found, 2 a usage error, 130 interrupted.
 )";
 
@@ -82,6 +89,12 @@ int main(int argc, char **argv)
         return runAdd(args);
     if (command == "check" && args.size() == 1)
         return cli::checkArchive(args[0]);
+    if (command == "delete" && args.size() >= 2)
+        return cli::deleteEntries(args[0], {args.begin() + 1, args.end()});
+    if (command == "rename" && args.size() == 3)
+        return cli::renameEntry(args[0], args[1], args[2]);
+    if (command == "compact" && args.size() == 1)
+        return cli::compactArchive(args[0]);
     if (command == "msg" && args.size() == 1)
         return cli::printMsg(args[0], "Levaja");
     if (command == "msg" && args.size() == 3 && args[1] == "--table" && (args[2] == "Levaja" || args[2] == "Fargus"))

@@ -243,6 +243,13 @@ bool fileExists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool isOwnRegularFile(const std::string &path)
+{
+    struct stat st {
+    };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 bool isDirectory(const std::string &path)
 {
     struct stat st {

@@ -67,6 +67,8 @@ bool copyRange(const File &from, std::uint64_t fromOffset, File &to, std::uint64
 std::optional<std::uint64_t> freeSpace(const std::string &path);
 
 bool fileExists(const std::string &path);
+// A regular file (not a link) owned by the user who runs the program.
+bool isOwnRegularFile(const std::string &path);
 bool isDirectory(const std::string &path);
 // Creates one directory level; true when it exists afterwards.
 bool makeDirectory(const std::string &path);

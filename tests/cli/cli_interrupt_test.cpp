@@ -68,4 +68,27 @@ TEST(CliInterrupt, InterruptedAddKeepsFilesAddedSoFarAndExtractLeavesNoPartialFi
         EXPECT_EQ(readFile(scratch.at("out/" + name)), readFile(scratch.at("src/" + name))) << name;
 }
 
+TEST(CliInterrupt, InterruptedCompactionLeavesTheArchiveAsItWas)
+{
+    ScratchFolder scratch;
+    std::mt19937 random(9);
+    for (int i = 0; i < FileCount; ++i)
+        writeFile(scratch.at("src/F" + std::to_string(1000 + i) + ".BIN"), noise(random, 32 * 1024));
+    const std::string archive = scratch.at("game.dat");
+    ASSERT_EQ(runCli({"create", archive}).exitCode, 0);
+    ASSERT_EQ(runCli({"add", archive, "--from", scratch.at("src")}).exitCode, 0);
+    ASSERT_EQ(runCli({"delete", archive, "F1000.BIN"}).exitCode, 0);
+    const std::string before = readFile(archive);
+
+    const int compactor = startCli({"compact", archive});
+    ASSERT_TRUE(waitFor([&] { return fileExists(archive + ".crateview-compact"); }));
+    ::kill(compactor, SIGINT);
+    const int exitCode = waitCli(compactor);
+    if (exitCode == 0)
+        GTEST_SKIP() << "the compaction ended before the interrupt reached it";
+    EXPECT_EQ(exitCode, 130);
+    EXPECT_EQ(readFile(archive), before);
+    EXPECT_FALSE(fileExists(archive + ".crateview-compact"));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/datfile.h"
+#include "archivebuilder.h"
 #include "recordinghost.h"
 
 using namespace testsupport;
@@ -57,6 +58,11 @@ TEST(CliUsage, HelpAndUsageErrors)
         {{"add", "a.dat"}, 2},
         {{"add", "a.dat", "--to"}, 2},
         {{"add", "a.dat", "--from", "dir", "file"}, 2},
+        {{"delete", "a.dat"}, 2},
+        {{"rename", "a.dat", "x"}, 2},
+        {{"rename", "a.dat", "x", "y", "z"}, 2},
+        {{"compact"}, 2},
+        {{"compact", "a.dat", "b.dat"}, 2},
     };
     for (const Case &c : cases) {
         const CliRun run = runCli(c.args);
@@ -168,7 +174,8 @@ TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
     ASSERT_EQ(runCli({"add", archive, scratch.at("src/GOOD.TXT"), scratch.at("src/BAD.TXT")}).exitCode, 0);
     const CliRun clean = runCli({"check", archive});
     EXPECT_EQ(clean.exitCode, 0);
-    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.out.find(".TXT"), std::string::npos) << clean.out;
+    EXPECT_EQ(clean.out.rfind("0 bytes of the data area are used by no entry\n", 0), 0u) << clean.out;
 
     // Both bodies end in their Adler-32 trailer: zero GOOD's (no checksum
     // stored, as real patch archives do) and flip one bit of BAD's.
@@ -212,3 +219,61 @@ TEST_F(CliTest, EntriesLeadingOutsideTheDestinationAreReportedNotWritten)
 }
 
 } // namespace
+
+TEST_F(CliTest, DeleteRenameAndCompactChangeAllOrNothing)
+{
+    addFile("art/intrface/a.frm", "a");
+    addFile("art/intrface2/b.frm", "b");
+    addFile("text/c.msg", std::string(3000, 'c'));
+    addFile("readme.txt", "r");
+    ASSERT_EQ(runCli({"add", archive, "--from", scratch.at("src")}).exitCode, 0);
+    const std::string before = readFile(archive);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"delete", archive, "readme.txt", "nothing", "ART\\INTR"},
+            "Nothing in the archive is named nothing.\nNothing in the archive is named ART\\INTR.\n"},
+        {{"rename", archive, "gone", "x"}, "Nothing in the archive is named gone.\n"},
+        {{"rename", archive, "readme.txt", "TEXT/C.MSG"},
+            "TEXT\\C.MSG is already in the archive; the game could not tell the two apart.\n"},
+        {{"rename", archive, "readme.txt", "../up.txt"},
+            "../up.txt cannot be a name in the archive: it must not be empty, begin with a drive or a separator, or "
+            "have empty, \".\" or \"..\" parts.\n"},
+    };
+    for (const auto &c : refused) {
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[2];
+        EXPECT_EQ(run.err, c.err) << c.args[2];
+        EXPECT_EQ(readFile(archive), before) << c.args[2];
+    }
+
+    ASSERT_EQ(runCli({"delete", archive, "ART/INTRFACE", "README.TXT"}).exitCode, 0);
+    ASSERT_EQ(runCli({"rename", archive, "text", "Text2"}).exitCode, 0);
+    std::vector<std::string> listed;
+    std::istringstream listing(runCli({"list", archive}).out);
+    for (std::string line; std::getline(listing, line);)
+        listed.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(listed, (std::vector<std::string>{"art\\intrface2\\b.frm", "Text2\\c.msg"}));
+    const CliRun unused = runCli({"check", archive});
+    EXPECT_EQ(unused.exitCode, 0);
+    EXPECT_EQ(unused.out.rfind("2 bytes of the data area are used by no entry\n", 0), 0u) << unused.out;
+
+    ASSERT_EQ(runCli({"compact", archive}).exitCode, 0);
+    EXPECT_EQ(runCli({"check", archive}).out.rfind("0 bytes of the data area are used by no entry", 0), 0u);
+    ASSERT_EQ(runCli({"extract", archive, scratch.at("out")}).exitCode, 0);
+    EXPECT_EQ(filesBelow(scratch.at("out")), (std::vector<std::string>{"Text2/c.msg", "art/intrface2/b.frm"}));
+    EXPECT_EQ(readFile(scratch.at("out/Text2/c.msg")), std::string(3000, 'c'));
+}
+
+TEST_F(CliTest, AddNamesFilesThatOneImportGaveTheSameName)
+{
+    addFile("one/A.TXT", "first");
+    addFile("two/a.txt", "second");
+    const CliRun run = runCli({"add", archive, scratch.at("src/one/A.TXT"), scratch.at("src/two/a.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Two files were imported as a.txt; the later one was kept.\n");
+    ASSERT_EQ(runCli({"extract", archive, scratch.at("out")}).exitCode, 0);
+    EXPECT_EQ(readFile(scratch.at("out/a.txt")), "second");
+}

@@ -1,0 +1,332 @@
+// Delete, rename, compaction and check on real archive files, a kill at any
+// moment of the first two, and the game's own search over what they leave.
+
+#include "archive/datcheck.h"
+#include "archive/datfile.h"
+#include "archive/sidefiles.h"
+#include "archivebuilder.h"
+#include "childprocess.h"
+#include "recordinghost.h"
+#include "testfiles.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <strings.h>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// The game's lookup: the C library's bsearch with a case-insensitive compare.
+// Written here apart from the engine, so that both cannot share a fault.
+const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name)
+{
+    std::vector<const char *> names;
+    for (const auto &record : records)
+        names.push_back(record.name.c_str());
+    const char *key = name.c_str();
+    const auto compare = [](const void *a, const void *b) {
+        return ::strcasecmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
+    };
+    const void *found = std::bsearch(&key, names.data(), names.size(), sizeof(const char *), compare);
+    if (!found)
+        return nullptr;
+    return &records[static_cast<std::size_t>(static_cast<const char *const *>(found) - names.data())];
+}
+
+class EditTest : public ::testing::Test
+{
+protected:
+    TDatFile &open(const ArchiveBuilder &builder)
+    {
+        builder.writeTo(path);
+        return reopen();
+    }
+
+    TDatFile &reopen()
+    {
+        archive.reset();
+        archive = std::make_unique<TDatFile>(path, 1, host);
+        EXPECT_FALSE(archive->ErrorPending());
+        return *archive;
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto &[name, content] : archiveContents(readFile(path)))
+            result.push_back(name);
+        return result;
+    }
+
+    std::string diskFile(const std::string &relative, const std::string &content) const
+    {
+        writeFile(scratch.at(relative), content);
+        return scratch.at(relative);
+    }
+
+    ScratchFolder scratch;
+    const std::string path = scratch.at("E.DAT");
+    RecordingHost host;
+    std::unique_ptr<TDatFile> archive;
+};
+
+} // namespace
+
+TEST_F(EditTest, DeleteRemovesFilesAndFoldersAndKeepsTheBodiesAsUnusedBytes)
+{
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("readme.txt", "r")
+                             .compressed("art\\intrface\\x.frm", std::string(500, 'x'))
+                             .stored("art\\intrface2\\y.frm", "y")
+                             .stored("ART\\INTRFACE\\sub\\z.frm", "z"));
+    const std::string before = readFile(path);
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(dat.DeleteEntries({"Art/Intrface", "README.TXT"}, unmatched));
+    EXPECT_TRUE(unmatched.empty());
+    EXPECT_EQ(names(), std::vector<std::string>{"art\\intrface2\\y.frm"});
+    EXPECT_EQ(dat.FileCount(), 1u);
+    // Only the directory was written: the data area is as it was.
+    const std::uint32_t dataEnd = parseArchive(before).directoryStart;
+    EXPECT_EQ(readFile(path).substr(0, dataEnd), before.substr(0, dataEnd));
+    EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path)));
+
+    // An item that names nothing changes nothing, whatever the other items name.
+    const std::string kept = readFile(path);
+    EXPECT_FALSE(dat.DeleteEntries({"art\\intrface2", "nothing.txt"}, unmatched));
+    EXPECT_EQ(unmatched, std::vector<std::string>{"nothing.txt"});
+    EXPECT_FALSE(dat.ErrorPending());
+    EXPECT_EQ(readFile(path), kept);
+}
+
+TEST_F(EditTest, RenameRewritesOnlyTheDirectoryInTheGamesOrder)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("b.txt", "b").stored("art\\x.frm", "x").stored("art\\y.frm", "y"));
+    EXPECT_EQ(dat.RenameEntry("ART", "zz\\gfx").refusal, directoryedit::RenameRefusal::None);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "zz\\gfx\\x.frm", "zz\\gfx\\y.frm"}));
+    EXPECT_EQ(dat.RenameEntry("b.txt", "ZZ\\GFX\\X.FRM").refusal, directoryedit::RenameRefusal::NameTaken);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "zz\\gfx\\x.frm", "zz\\gfx\\y.frm"}));
+    EXPECT_FALSE(dat.ErrorPending());
+    dat.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_EQ(readFile(scratch.at("out/zz/gfx/y.frm")), "y");
+}
+
+TEST_F(EditTest, CompactionCopiesBodiesBackToBackInTheGamesOrder)
+{
+    const std::string packed = zlibCompress(textLikeBytes(3000, 7));
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("z.txt", "zzz")
+                             .add(RecordSpec("b.frm", packed).withFlag(1).withRealSize(3000))
+                             .stored("a.txt", "aaaa")
+                             .stored("gone.txt", std::string(10000, 'g')));
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(dat.DeleteEntries({"gone.txt"}, unmatched));
+    const auto contents = archiveContents(readFile(path));
+    const std::string folder = scratch.path();
+
+    ASSERT_TRUE(dat.Compact());
+    EXPECT_FALSE(dat.ErrorPending());
+    const std::string bytes = readFile(path);
+    const ParsedArchive parsed = parseArchive(bytes);
+    EXPECT_EQ(archiveContents(bytes), contents);
+    // Bodies in directory order from offset 0, copied byte for byte, nothing unused.
+    ASSERT_EQ(parsed.records.size(), 3u);
+    EXPECT_EQ(parsed.records[0].offset, 0u);
+    EXPECT_EQ(parsed.records[1].offset, 4u);
+    EXPECT_EQ(bytes.substr(4, packed.size()), packed);
+    EXPECT_EQ(parsed.records[2].offset, 4 + packed.size());
+    EXPECT_EQ(parsed.directoryStart, 4 + packed.size() + 3);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"E.DAT"});
+    // The object works on the new file.
+    dat.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_EQ(readFile(scratch.at("out/a.txt")), "aaaa");
+}
+
+TEST_F(EditTest, ACancelledCompactionLeavesTheArchiveAsItWas)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < 30; ++i)
+        builder.stored("f" + std::to_string(i) + ".txt", std::string(100, 'a'));
+    TDatFile &dat = open(builder);
+    const std::string before = readFile(path);
+    host.onProcessMessages = [&](int pump) {
+        if (pump == 3)
+            dat.RequestCancel();
+    };
+    EXPECT_FALSE(dat.Compact());
+    EXPECT_FALSE(dat.ErrorPending());
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"E.DAT"});
+}
+
+TEST_F(EditTest, CheckSpeaksForTheGame)
+{
+    // Out of order as another tool left it, with names the game cannot tell
+    // apart and a body that two records share.
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("b.txt", "b")
+                             .stored("a.txt", "a")
+                             .stored("C.TXT", "c")
+                             .stored("c.txt", "c2")
+                             .add(RecordSpec("d.txt").withOffset(0).withRealSize(1).withPackedSize(1))
+                             .stored("e.txt", "e"));
+    const datcheck::Report report = datcheck::checkArchive(dat, {});
+    EXPECT_TRUE(report.foundProblems());
+    EXPECT_FALSE(report.notFoundByGame.empty());
+    EXPECT_EQ(report.indistinct, (std::vector<std::vector<std::string>>{{"C.TXT", "c.txt"}}));
+    EXPECT_EQ(report.overlapping, (std::vector<std::string>{"b.txt", "d.txt"}));
+    EXPECT_EQ(report.unusedBytes, 0u);
+    EXPECT_EQ(report.totalRealSize, 7u);
+
+    // Writing puts it in order; the duplicates stay until one is replaced.
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(dat.DeleteEntries({"e.txt"}, unmatched));
+    const datcheck::Report after = datcheck::checkArchive(dat, {});
+    EXPECT_TRUE(after.notFoundByGame.empty());
+    EXPECT_EQ(after.unusedBytes, 1u);
+    EXPECT_EQ(after.indistinct.size(), 1u);
+    dat.ImportFiles({diskFile("in/c.txt", "new c")}, "0", "");
+    EXPECT_FALSE(datcheck::checkArchive(dat, {}).foundProblems());
+}
+
+// Imports, deletes, renames and a compaction, then every name looked up as the
+// game looks it up gives its newest bytes.
+TEST_F(EditTest, TheGameFindsEveryNameWithItsNewestBytes)
+{
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("Text\\b.msg", "old b")
+                             .stored("text\\english\\game\\a.msg", "a")
+                             .stored("art\\items\\alpha.frm", "alpha")
+                             .stored("ART\\CRITTERS\\HMJMPS.FRM", "critter")
+                             .stored("_intro.mve", "intro")
+                             .stored("data\\proto\\items\\00000001.pro", "proto"));
+    std::map<std::string, std::string> expected = {{"text\\english\\game\\a.msg", "a"},
+        {"art\\items\\alpha.frm", "alpha"}, {"ART\\CRITTERS\\HMJMPS.FRM", "critter"}, {"_intro.mve", "intro"},
+        {"data\\proto\\items\\00000001.pro", "proto"}};
+    // Re-import b.msg under another case, and new files that sort all over.
+    const std::string mod = scratch.at("mod");
+    diskFile("mod/TEXT/B.MSG", "new b");
+    diskFile("mod/art/Items/zeta.frm", "zeta");
+    diskFile("mod/1st.txt", "first");
+    dat.ImportFiles({mod + "/TEXT/B.MSG", mod + "/art/Items/zeta.frm", mod + "/1st.txt"}, mod, "");
+    ASSERT_FALSE(dat.ErrorPending());
+    expected["TEXT\\B.MSG"] = "new b";
+    expected["art\\Items\\zeta.frm"] = "zeta";
+    expected["1st.txt"] = "first";
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(dat.DeleteEntries({"_INTRO.MVE"}, unmatched));
+    expected.erase("_intro.mve");
+    ASSERT_EQ(dat.RenameEntry("data\\proto", "Data\\Proto2").refusal, directoryedit::RenameRefusal::None);
+    expected.erase("data\\proto\\items\\00000001.pro");
+    expected["Data\\Proto2\\items\\00000001.pro"] = "proto";
+    dat.ImportFiles({diskFile("again/zeta.frm", "zeta 2")}, "0", "ART\\ITEMS\\");
+    expected.erase("art\\Items\\zeta.frm");
+    expected["ART\\ITEMS\\zeta.frm"] = "zeta 2";
+    ASSERT_TRUE(dat.Compact());
+
+    const std::string bytes = readFile(path);
+    const ParsedArchive parsed = parseArchive(bytes);
+    ASSERT_EQ(parsed.records.size(), expected.size());
+    for (const auto &[name, content] : expected) {
+        for (const std::string &asked : {name, std::string(name.size(), '\0')}) {
+            std::string lookup = asked;
+            if (lookup.front() == '\0') // the same name as the game may spell it
+                for (std::size_t i = 0; i < name.size(); ++i)
+                    lookup[i] = static_cast<char>(i % 2 ? std::toupper(name[i]) : std::tolower(name[i]));
+            const datformat::DatEntry *found = gameLookup(parsed.records, lookup);
+            ASSERT_NE(found, nullptr) << lookup;
+            EXPECT_EQ(contentOf(bytes, *found), content) << lookup;
+        }
+    }
+}
+
+// Each rename rewrites the whole directory; a kill at any moment must leave
+// one of the two names, never a broken archive.
+TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectory)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < 20000; ++i)
+        builder.stored("data\\f" + std::to_string(i) + ".txt", std::to_string(i));
+    builder.stored("moving\\one.txt", "one");
+    builder.writeTo(path);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> delays(0, 400);
+    for (int round = 0; round < 8; ++round) {
+        ChildProcess child([&](int fd) {
+            RecordingHost quiet;
+            TDatFile dat(path, 1, quiet);
+            report(fd, "started");
+            for (;;) {
+                const bool there = dat.RenameEntry("moving", "moved").refusal == directoryedit::RenameRefusal::None;
+                if (!there)
+                    dat.RenameEntry("moved", "moving");
+            }
+        });
+        child.waitForReport();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delays(random)));
+        child.kill();
+        child.wait();
+
+        RecordingHost reopenHost;
+        TDatFile dat(path, 1, reopenHost);
+        ASSERT_FALSE(dat.ErrorPending()) << "round " << round;
+        EXPECT_EQ(dat.FileCount(), 20001u);
+        EXPECT_EQ(dat.CountMatches("moving\\one.txt") + dat.CountMatches("moved\\one.txt"), 1u);
+        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path)));
+    }
+}
+
+TEST_F(EditTest, ACompactionKilledAtAnyMomentLeavesTheOldOrTheCompactedArchive)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < 40; ++i)
+        builder.stored("f" + std::to_string(i) + ".bin", randomBytes(400000, static_cast<std::uint32_t>(i)));
+    builder.writeTo(path);
+    {
+        TDatFile &dat = reopen();
+        std::vector<std::string> unmatched;
+        std::vector<std::string> odd;
+        for (int i = 1; i < 40; i += 2)
+            odd.push_back("f" + std::to_string(i) + ".bin");
+        ASSERT_TRUE(dat.DeleteEntries(odd, unmatched));
+        archive.reset();
+    }
+    const std::string old = readFile(path);
+    {
+        TDatFile &dat = reopen();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(dat.Compact());
+        const auto took = std::chrono::steady_clock::now() - started;
+        archive.reset();
+        const std::string compacted = readFile(path);
+        std::mt19937 random(11);
+        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+        std::uniform_int_distribution<long> delays(0, span + span / 4);
+        for (int round = 0; round < 8; ++round) {
+            writeFile(path, old);
+            ChildProcess child([&](int fd) {
+                RecordingHost quiet;
+                TDatFile inChild(path, 1, quiet);
+                report(fd, "started");
+                inChild.Compact();
+            });
+            child.waitForReport();
+            std::this_thread::sleep_for(std::chrono::microseconds(delays(random)));
+            child.kill();
+            child.wait();
+            RecordingHost reopenHost;
+            {
+                TDatFile next(path, 1, reopenHost);
+            }
+            const std::string bytes = readFile(path);
+            EXPECT_TRUE(bytes == old || bytes == compacted) << "round " << round;
+            EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"E.DAT"}) << "round " << round;
+        }
+    }
+}
