@@ -52,7 +52,15 @@ bool TDatFile::Compact()
 {
     m_errorPending = false;
     m_cancelRequested = false;
+    if (!beginWrite())
+        return false;
+    const bool compacted = compactLocked();
+    endWrite();
+    return compacted;
+}
 
+bool TDatFile::compactLocked()
+{
     std::vector<datformat::DatEntry> records = Records();
     gameorder::sortForGame(records);
     const std::uint64_t oldDataEnd = DataEnd();

@@ -38,6 +38,8 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     m_cancelRequested = false;
     m_madeFolders.clear();
     m_lastExtraction = {};
+    if (!checkUsable())
+        return destFolder + archivepath::DiskSeparator;
     // A "to all" answer holds for the rest of the run.
     ReplaceAnswer replaceAll = ReplaceAnswer::Yes;
     bool askBeforeReplacing = true;

@@ -4,56 +4,150 @@
 #include "archive/importjournal.h"
 #include "archive/sidefiles.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <variant>
 
 using datformat::readU32;
 
+namespace {
+
+std::string withReason(const std::string &path, int error)
+{
+    return path + ": " + std::strerror(error);
+}
+
+} // namespace
+
 TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &host) : m_host(host)
 {
     m_errorPending = true;
+    if (!openArchiveFile(fileName, openExisting))
+        return;
+    m_fileName = fileName;
 
-    if (openExisting == 0) {
-        // Take the lock before emptying, so an archive another Crateview holds is never cut.
-        platform::File created = platform::createExclusive(fileName);
-        if (!created.isOpen()) {
-            m_errorCode = ErrCannotCreateOutput;
+    const bool sound = LoadDirectory();
+    const DatError loadError = static_cast<DatError>(m_errorCode);
+    m_recovery = importjournal::inspect(fileName, m_archive, sound);
+    switch (m_recovery.state) {
+    case importjournal::State::None:
+    case importjournal::State::Stale:
+        if (!sound) {
+            fail(loadError, fileName);
+            m_fileName.clear();
             return;
         }
-        if (!created.truncate(0) || !created.writeAt(datformat::EmptyArchive, sizeof datformat::EmptyArchive, 0)) {
-            m_errorCode = ErrCannotWriteOutput;
+        break;
+    case importjournal::State::Unusable:
+        fail(ErrCannotOpen,
+            "A recovery file of an interrupted import is beside the archive but cannot be used: "
+                + importjournal::pathFor(fileName) + ". Move it away to open the archive as it is.");
+        m_fileName.clear();
+        return;
+    case importjournal::State::Applies:
+        // Read as the recovery file describes it; the next writer puts it on disk.
+        if (!LoadDirectory()) {
+            fail(static_cast<DatError>(m_errorCode), fileName);
+            m_fileName.clear();
             return;
         }
-        // A fresh archive owes nothing to an import that was interrupted under the old one.
-        importjournal::discard(fileName);
+        break;
     }
-
-    m_archive = platform::openExclusiveReadWrite(fileName);
-    if (!m_archive.isOpen()) {
-        m_errorCode = ErrCannotOpen;
-        return;
-    }
-    if (!importjournal::recover(fileName, m_archive)) {
-        m_errorCode = ErrFatal;
-        return;
-    }
-    if (!LoadDirectory())
-        return;
     // A compaction killed before its rename left its new file beside the archive.
-    if (platform::isOwnRegularFile(sidefiles::compactionPath(fileName)))
+    if (!m_readOnly && platform::isOwnRegularFile(sidefiles::compactionPath(fileName)))
         platform::removeFile(sidefiles::compactionPath(fileName));
 
     m_ioBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
     if (!m_ioBuffer) {
-        m_errorCode = ErrNoMemory;
+        fail(ErrNoMemory);
+        m_fileName.clear();
         return;
     }
     m_errorPending = false;
-    m_fileName = fileName;
+    m_errorDetail.clear();
 }
 
 TDatFile::~TDatFile() = default;
+
+bool TDatFile::openArchiveFile(const std::string &fileName, int openExisting)
+{
+    if (openExisting == 0) {
+        // One handle from creation on: the lock is taken before the file is
+        // emptied, so an archive another Crateview holds is never cut, and
+        // nobody can take the new archive between its creation and its use.
+        m_archive = platform::createExclusive(fileName);
+        if (!m_archive.isOpen()) {
+            const int error = errno;
+            fail(ErrCannotCreateOutput,
+                error == EWOULDBLOCK ? fileName + ": The archive is in use by another program."
+                                     : withReason(fileName, error));
+            return false;
+        }
+        if (!m_archive.truncate(0) || !m_archive.writeAt(datformat::EmptyArchive, sizeof datformat::EmptyArchive, 0)
+            || !m_archive.sync()) {
+            fail(ErrCannotWriteOutput, withReason(fileName, errno));
+            return false;
+        }
+        // A fresh archive owes nothing to a write that was interrupted under the old one.
+        importjournal::discard(fileName);
+        m_archive.tryLock(platform::File::Lock::Shared);
+        return true;
+    }
+
+    bool writable = false;
+    m_archive = platform::openArchive(fileName, writable);
+    if (!m_archive.isOpen()) {
+        const int error = errno;
+        fail(ErrCannotOpen,
+            error == EWOULDBLOCK ? fileName + ": The archive is in use by another program."
+                                 : withReason(fileName, error));
+        return false;
+    }
+    m_readOnly = !writable;
+    return true;
+}
+
+bool TDatFile::checkUsable()
+{
+    if (m_usable)
+        return true;
+    fail(ErrFatal, m_fileName + ": the archive's directory could not be read again; open the archive again");
+    return false;
+}
+
+bool TDatFile::beginWrite()
+{
+    if (!checkUsable())
+        return false;
+    if (m_readOnly) {
+        fail(ErrCannotOpen, m_fileName + ": This archive is read-only.");
+        return false;
+    }
+    if (!m_archive.tryLock(platform::File::Lock::Exclusive)) {
+        fail(ErrCannotOpen, m_fileName + ": The archive is in use by another program.");
+        return false;
+    }
+    if (m_recovery.state == importjournal::State::Applies) {
+        if (!importjournal::apply(m_fileName, m_archive, m_recovery)) {
+            fail(ErrCannotWriteOutput, withReason(m_fileName, errno));
+            endWrite();
+            return false;
+        }
+        m_recovery = {};
+        if (!LoadDirectory()) {
+            endWrite();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDatFile::endWrite()
+{
+    // Changing a lock we hold cannot be refused.
+    m_archive.tryLock(platform::File::Lock::Shared);
+}
 
 void TDatFile::fail(DatError code, std::string detail)
 {
@@ -65,17 +159,31 @@ void TDatFile::fail(DatError code, std::string detail)
 bool TDatFile::LoadDirectory()
 {
     // Until a directory has been read whole the object holds none: a reload
-    // that fails (an import that could neither finish nor be rolled back) must
-    // not leave a record count that outruns the image for the next scan.
+    // that fails must not leave a record count that outruns the image, nor
+    // sizes that a later write would trust.
     m_directoryImage.clear();
     m_usedRecordBytes = 0;
     m_fileCount = 0;
+    m_usable = false;
     ResetScan();
 
-    const auto fileSize = m_archive.size();
+    // The directory and trailer come from the file, or from the recovery file
+    // when an interrupted write left the archive without them.
+    const bool recovering = m_recovery.state == importjournal::State::Applies;
+    const auto fileSize
+        = recovering ? std::optional<std::uint64_t>(m_recovery.cutOffset + m_recovery.tail.size()) : m_archive.size();
+    auto readTail = [&](void *buffer, std::size_t length, std::uint64_t offset) {
+        if (!recovering)
+            return m_archive.readAt(buffer, length, offset);
+        if (offset < m_recovery.cutOffset || offset - m_recovery.cutOffset + length > m_recovery.tail.size())
+            return false;
+        std::memcpy(buffer, m_recovery.tail.data() + (offset - m_recovery.cutOffset), length);
+        return true;
+    };
+
     unsigned char trailer[datformat::TrailerSize];
     if (!fileSize || *fileSize < datformat::TrailerSize
-        || !m_archive.readAt(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
+        || !readTail(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
         m_errorCode = ErrInvalidOrTruncated;
         return false;
     }
@@ -86,7 +194,7 @@ bool TDatFile::LoadDirectory()
     }
     const auto &where = std::get<datformat::DirectoryLocation>(parsed);
     unsigned char count[datformat::CountSize];
-    if (!m_archive.readAt(count, sizeof count, where.directoryStart)) {
+    if (!readTail(count, sizeof count, where.directoryStart)) {
         m_errorCode = ErrInvalidOrTruncated;
         return false;
     }
@@ -105,7 +213,7 @@ bool TDatFile::LoadDirectory()
         m_errorCode = ErrNoMemory;
         return false;
     }
-    if (!m_archive.readAt(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
+    if (!readTail(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
         m_errorCode = ErrInvalidOrTruncated;
         return false;
     }
@@ -120,6 +228,7 @@ bool TDatFile::LoadDirectory()
     m_treeSize = where.treeSize;
     m_archiveSize = where.archiveSize;
     m_fileCount = fileCount;
+    m_usable = true;
     ResetScan();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "archive/daterrors.h"
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
+#include "archive/importjournal.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -87,6 +88,11 @@ public:
     std::vector<datformat::DatEntry> Records() const;
 
     const std::string &FileName() const { return m_fileName; }
+    // The archive could not be opened for writing: only reading commands work.
+    bool IsReadOnly() const { return m_readOnly; }
+    // False once a directory that was written could not be read back: the
+    // object then refuses every command and should be closed.
+    bool IsUsable() const { return m_usable; }
     std::uint32_t FileCount() const { return m_fileCount; }
     std::uint32_t ArchiveSize() const { return m_archiveSize; }
     std::uint32_t TreeSize() const { return m_treeSize; }
@@ -114,6 +120,19 @@ private:
     void fail(DatError code, std::string detail = {});
     bool importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
         const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize);
+    // Opens the archive at `fileName`, for writing when it may be written,
+    // under a shared lock; false with the error set.
+    bool openArchiveFile(const std::string &fileName, int openExisting);
+    // Takes the archive for a command that writes: refuses a read-only or
+    // unusable archive and one another Crateview holds, and puts a directory
+    // an interrupted write left in a recovery file back on disk first.
+    bool beginWrite();
+    // Gives the archive back to readers after a command that writes.
+    void endWrite();
+    // Compaction, once the archive is taken for writing.
+    bool compactLocked();
+    // Refuses a command on an archive whose directory is gone.
+    bool checkUsable();
     // Saves the old directory for recovery, so a kill at any instant of a
     // write leaves the old directory or the new one.
     bool saveRecoveryPoint();
@@ -126,6 +145,11 @@ private:
     ArchiveHost &m_host;
     platform::File m_archive;
     std::string m_fileName;
+    bool m_readOnly = false;
+    bool m_usable = true;
+    // The directory an interrupted write left in a recovery file, read in
+    // place of the archive's own until a writer puts it back on disk.
+    importjournal::Found m_recovery;
 
     std::vector<unsigned char> m_directoryImage;
     // Bytes of the directory image that FileCount records fill.

@@ -9,6 +9,8 @@
 #include "archive/importjournal.h"
 #include "archive/importworkspace.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <zlib.h>
@@ -67,22 +69,33 @@ void TDatFile::ImportFiles(
     const std::uint32_t step = count / 25 + 1;
     m_host.setProgressRange(count, step);
 
-    const std::uint64_t directoryStart = DataEnd();
-    auto abandon = [this](DatError code) {
+    auto abandon = [this](DatError code, std::string detail = {}) {
         m_host.endProgress();
-        fail(code);
+        fail(code, std::move(detail));
         ShowError();
     };
+    if (!beginWrite()) {
+        m_host.endProgress();
+        ShowError();
+        return;
+    }
+    const std::uint64_t directoryStart = DataEnd();
 
     // Everything that can fail without harm comes before the archive is cut.
     platform::File treeFile = platform::createAnonymousTemporary();
-    if (!treeFile.isOpen())
-        return abandon(ErrCannotCreateOutput);
-    if (!saveRecoveryPoint())
-        return abandon(ErrCannotCreateOutput);
+    if (!treeFile.isOpen()) {
+        endWrite();
+        return abandon(ErrCannotCreateOutput, platform::systemTempFolder() + ": " + std::strerror(errno));
+    }
+    if (!saveRecoveryPoint()) {
+        endWrite();
+        return abandon(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+    }
     if (!m_archive.truncate(directoryStart)) {
+        const int error = errno;
         importjournal::discard(m_fileName);
-        return abandon(ErrFatal);
+        endWrite();
+        return abandon(ErrFatal, m_fileName + ": " + std::strerror(error));
     }
 
     m_entryOffset = static_cast<std::uint32_t>(directoryStart);
@@ -117,6 +130,7 @@ void TDatFile::ImportFiles(
             fail(ErrCannotWriteOutput);
         treeFile.close();
         LoadDirectory();
+        endWrite();
         m_host.endProgress();
         if (m_errorPending)
             ShowError();
@@ -144,6 +158,7 @@ void TDatFile::ImportFiles(
     }
     treeFile.close();
     LoadDirectory();
+    endWrite();
     m_host.endProgress();
     if (m_errorPending)
         ShowError();

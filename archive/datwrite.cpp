@@ -7,13 +7,16 @@
 #include "archive/gameorder.h"
 #include "archive/importjournal.h"
 
+#include <cerrno>
+#include <cstring>
+
 bool TDatFile::saveRecoveryPoint()
 {
     const std::uint64_t directoryStart = DataEnd();
     std::vector<unsigned char> tail(std::size_t(m_archiveSize - directoryStart));
     if (!m_archive.readAt(tail.data(), tail.size(), directoryStart))
         return false;
-    return importjournal::save(m_fileName, directoryStart, tail.data(), tail.size());
+    return importjournal::save(m_fileName, m_archive, directoryStart, tail.data(), tail.size());
 }
 
 bool TDatFile::commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd)
@@ -34,33 +37,36 @@ bool TDatFile::commitDirectory(std::vector<datformat::DatEntry> records, std::ui
 bool TDatFile::DeleteEntries(const std::vector<std::string> &items, std::vector<std::string> &unmatched)
 {
     m_errorPending = false;
+    unmatched.clear();
+    if (!beginWrite())
+        return false;
     std::vector<datformat::DatEntry> kept = directoryedit::deleteItems(Records(), items, unmatched);
-    if (!unmatched.empty())
-        return false;
-    if (!saveRecoveryPoint()) {
-        fail(ErrCannotCreateOutput);
-        return false;
+    bool committed = false;
+    if (unmatched.empty()) {
+        if (!saveRecoveryPoint())
+            fail(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+        else if (!(committed = commitDirectory(std::move(kept), DataEnd())))
+            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
+        LoadDirectory();
     }
-    const bool committed = commitDirectory(std::move(kept), DataEnd());
-    if (!committed)
-        fail(ErrCannotWriteOutput);
-    LoadDirectory();
+    endWrite();
     return committed;
 }
 
 directoryedit::RenameOutcome TDatFile::RenameEntry(const std::string &from, const std::string &to)
 {
     m_errorPending = false;
+    if (!beginWrite())
+        return {};
     std::vector<datformat::DatEntry> records = Records();
     directoryedit::RenameOutcome outcome = directoryedit::renameItem(records, from, to);
-    if (outcome.refusal != directoryedit::RenameRefusal::None)
-        return outcome;
-    if (!saveRecoveryPoint()) {
-        fail(ErrCannotCreateOutput);
-        return outcome;
+    if (outcome.refusal == directoryedit::RenameRefusal::None) {
+        if (!saveRecoveryPoint())
+            fail(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+        else if (!commitDirectory(std::move(records), DataEnd()))
+            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
+        LoadDirectory();
     }
-    if (!commitDirectory(std::move(records), DataEnd()))
-        fail(ErrCannotWriteOutput);
-    LoadDirectory();
+    endWrite();
     return outcome;
 }

@@ -4,29 +4,35 @@
 #include "archive/sidefiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace importjournal {
 
 namespace {
 
-// Layout: magic, cut offset (64-bit), length, CRC-32 of the saved bytes, CRC-32
-// of the data just before the cut, the saved bytes.
-constexpr char Magic[4] = {'C', 'V', 'R', '2'};
-constexpr std::size_t HeaderSize = 4 + 8 + 4 + 4 + 4;
-// Imports never touch the bodies before the cut, so their last bytes tell
+// Layout, little-endian: magic, cut offset (64-bit), length of the saved
+// bytes, CRC-32 of the saved bytes, CRC-32 of the 64 KB before the cut, the
+// archive's device and inode (64-bit each), then the saved bytes. The saved
+// bytes end in the old trailer, whose ArchiveSize is the archive's length
+// before the cut.
+constexpr char Magic[4] = {'C', 'V', 'R', '3'};
+constexpr std::size_t HeaderSize = 4 + 8 + 4 + 4 + 4 + 8 + 8;
+// Writes never touch the bodies before the cut, so their last bytes tell
 // whether a recovery file belongs to the archive found at its path.
 constexpr std::uint64_t FingerprintSpan = 65536;
+// A directory of the largest archive still fits; anything larger is no recovery file of ours.
+constexpr std::uint64_t MaxSaved = 0xFFFFFFFFu;
 
 std::uint32_t checksum(const unsigned char *data, std::size_t length)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes 32-bit lengths; directories are far smaller, but stay exact.
     while (length > 0) {
         const auto part = static_cast<uInt>(std::min<std::size_t>(length, 1u << 30));
         crc = crc32(crc, data, part);
@@ -45,6 +51,81 @@ std::optional<std::uint32_t> fingerprint(const platform::File &archive, std::uin
     return checksum(bytes.data(), bytes.size());
 }
 
+void putU64(unsigned char *p, std::uint64_t value)
+{
+    datformat::writeU32(p, static_cast<std::uint32_t>(value));
+    datformat::writeU32(p + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+std::uint64_t getU64(const unsigned char *p)
+{
+    return datformat::readU32(p) | std::uint64_t(datformat::readU32(p + 4)) << 32;
+}
+
+bool identityOf(const platform::File &archive, std::uint64_t &device, std::uint64_t &inode)
+{
+    struct stat st {
+    };
+    if (::fstat(archive.descriptor(), &st) != 0)
+        return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+// A file only this user could have put there: a regular file of ours, not a
+// link, in a folder no other user can write, or in a sticky folder, where no
+// other user can replace a file of ours.
+bool trusted(const std::string &path)
+{
+    struct stat file {
+    };
+    struct stat folder {
+    };
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())
+        return false;
+    if (::stat(platform::parentDirectory(path).c_str(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & S_ISVTX) != 0)
+        return true;
+    const bool ownedByUsOrRoot = folder.st_uid == ::geteuid() || folder.st_uid == 0;
+    return ownedByUsOrRoot && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The saved bytes, when the recovery file is whole and names this archive.
+std::optional<Found> readMatching(const std::string &path, const platform::File &archive)
+{
+    const platform::File journal = platform::openForReading(path);
+    const auto journalSize = journal.isOpen() ? journal.size() : std::nullopt;
+    unsigned char header[HeaderSize];
+    if (!journalSize || *journalSize < HeaderSize || !journal.readAt(header, HeaderSize, 0)
+        || std::memcmp(header, Magic, 4) != 0)
+        return std::nullopt;
+    Found found;
+    found.cutOffset = getU64(header + 4);
+    const std::uint32_t length = datformat::readU32(header + 12);
+    if (*journalSize != HeaderSize + length || length < datformat::CountSize + datformat::TrailerSize)
+        return std::nullopt;
+    found.tail.resize(length);
+    if (!journal.readAt(found.tail.data(), length, HeaderSize)
+        || checksum(found.tail.data(), length) != datformat::readU32(header + 16))
+        return std::nullopt;
+
+    // The saved trailer gives the archive's length before the cut.
+    const std::uint32_t oldSize = datformat::readU32(found.tail.data() + length - 4);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    const auto archiveSize = archive.size();
+    if (oldSize != found.cutOffset + length || !archiveSize || *archiveSize < found.cutOffset
+        || !identityOf(archive, device, inode) || device != getU64(header + 24) || inode != getU64(header + 32))
+        return std::nullopt;
+    const auto dataFingerprint = fingerprint(archive, found.cutOffset);
+    if (!dataFingerprint || *dataFingerprint != datformat::readU32(header + 20))
+        return std::nullopt;
+    found.state = State::Applies;
+    return found;
+}
+
 } // namespace
 
 std::string pathFor(const std::string &archivePath)
@@ -52,25 +133,32 @@ std::string pathFor(const std::string &archivePath)
     return sidefiles::recoveryPath(archivePath);
 }
 
-bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigned char *tail, std::size_t length)
+bool save(const std::string &archivePath, const platform::File &archive, std::uint64_t cutOffset,
+    const unsigned char *tail, std::size_t length)
 {
-    const platform::File archive = platform::openForReading(archivePath);
-    const auto dataFingerprint = archive.isOpen() ? fingerprint(archive, cutOffset) : std::nullopt;
-    if (!dataFingerprint)
+    const auto dataFingerprint = fingerprint(archive, cutOffset);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    if (!dataFingerprint || length > MaxSaved || !identityOf(archive, device, inode))
         return false;
     const std::string finalPath = pathFor(archivePath);
     const std::string partPath = finalPath + ".part";
     std::vector<unsigned char> image(HeaderSize + length);
     std::memcpy(image.data(), Magic, 4);
-    datformat::writeU32(image.data() + 4, static_cast<std::uint32_t>(cutOffset));
-    datformat::writeU32(image.data() + 8, static_cast<std::uint32_t>(cutOffset >> 32));
+    putU64(image.data() + 4, cutOffset);
     datformat::writeU32(image.data() + 12, static_cast<std::uint32_t>(length));
     datformat::writeU32(image.data() + 16, checksum(tail, length));
     datformat::writeU32(image.data() + 20, *dataFingerprint);
+    putU64(image.data() + 24, device);
+    putU64(image.data() + 32, inode);
     if (length > 0)
         std::memcpy(image.data() + HeaderSize, tail, length);
 
-    platform::File part = platform::createReplacing(partPath, true);
+    // An unfinished file of ours from a process that died goes first; then
+    // the name is taken exclusively, so a link planted there is never followed.
+    if (trusted(partPath))
+        platform::removeFile(partPath);
+    platform::File part(::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!part.isOpen())
         return false;
     const bool written = part.write(image.data(), image.size()) && part.sync();
@@ -83,46 +171,43 @@ bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigne
     return platform::syncDirectory(platform::parentDirectory(finalPath));
 }
 
-bool recover(const std::string &archivePath, platform::File &archive)
+Found inspect(const std::string &archivePath, const platform::File &archive, bool soundAsItStands)
 {
-    const std::string journalPath = pathFor(archivePath);
-    platform::removeFile(journalPath + ".part"); // an unfinished save never cut anything
-    platform::File journal = platform::openForReading(journalPath);
-    if (!journal.isOpen())
-        return !platform::fileExists(journalPath);
-
-    const auto journalSize = journal.size();
-    unsigned char header[HeaderSize];
-    if (!journalSize || *journalSize < HeaderSize || !journal.readAt(header, HeaderSize, 0)
-        || std::memcmp(header, Magic, 4) != 0)
-        return false;
-    const std::uint64_t cutOffset
-        = datformat::readU32(header + 4) | std::uint64_t(datformat::readU32(header + 8)) << 32;
-    const std::uint32_t length = datformat::readU32(header + 12);
-    if (*journalSize != HeaderSize + length)
-        return false;
-    std::vector<unsigned char> tail(length);
-    if (!journal.readAt(tail.data(), length, HeaderSize)
-        || checksum(tail.data(), length) != datformat::readU32(header + 16))
-        return false;
-
-    const auto archiveSize = archive.size();
-    if (!archiveSize || *archiveSize < cutOffset)
-        return false;
-    const auto dataFingerprint = fingerprint(archive, cutOffset);
-    if (!dataFingerprint)
-        return false;
-    if (*dataFingerprint != datformat::readU32(header + 20)) {
-        // Left by an import into another file that stood at this path: not ours to apply.
-        journal.close();
-        discard(archivePath);
-        return true;
+    const std::string path = pathFor(archivePath);
+    // A recovery file still being written when its process died never cut anything.
+    if (trusted(path + ".part"))
+        platform::removeFile(path + ".part");
+    if (!platform::fileExists(path))
+        return {};
+    if (soundAsItStands) {
+        // The archive holds all of a write or none of it: nothing to recover.
+        if (trusted(path))
+            discard(archivePath);
+        Found stale;
+        stale.state = State::Stale;
+        return stale;
     }
-    if (!archive.truncate(cutOffset) || !archive.writeAt(tail.data(), tail.size(), cutOffset) || !archive.sync())
+    if (trusted(path))
+        if (auto found = readMatching(path, archive))
+            return *found;
+    Found unusable;
+    unusable.state = State::Unusable;
+    return unusable;
+}
+
+bool apply(const std::string &archivePath, platform::File &archive, const Found &found)
+{
+    if (!archive.truncate(found.cutOffset) || !archive.writeAt(found.tail.data(), found.tail.size(), found.cutOffset)
+        || !archive.sync())
         return false;
-    journal.close();
     discard(archivePath);
     return true;
+}
+
+bool recover(const std::string &archivePath, platform::File &archive)
+{
+    const auto found = readMatching(pathFor(archivePath), archive);
+    return found && apply(archivePath, archive, *found);
 }
 
 void discard(const std::string &archivePath)

@@ -1,15 +1,21 @@
 #pragma once
-// The recovery file that makes an import all-or-nothing. Before the archive is
-// cut at its directory, the old directory and trailer are written beside the
-// archive and flushed to disk; they are removed only once the new directory is
-// on disk. Whoever opens the archive next while that file exists (a process
-// killed mid-import, a power loss) puts the old directory back, so the archive
-// holds exactly what it held before the import.
+// The recovery file that makes a write of the directory all-or-nothing.
+// Before an import, a delete or a rename cuts or rewrites the archive at its
+// directory, the old directory and trailer are written beside the archive and
+// flushed to disk; they are removed only once the new directory is on disk.
+// An archive that a kill left without a sound directory is read as the
+// recovery file describes it, and the next writer puts that back on disk.
+//
+// A recovery file is trusted only when it is a regular file of the user who
+// runs Crateview, in a folder no other user can write (or a sticky one), and
+// when it names this very archive: its file, its length before the cut, and
+// checksums of the bytes before the cut and of the saved directory.
 
 #include "platform/fileio.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace importjournal {
 
@@ -17,17 +23,44 @@ namespace importjournal {
 std::string pathFor(const std::string &archivePath);
 
 // Saves the `length` bytes that stand at `cutOffset` (the directory and
-// trailer) and makes them durable, together with a fingerprint of the data
-// just before the cut, read from the archive.
-bool save(const std::string &archivePath, std::uint64_t cutOffset, const unsigned char *tail, std::size_t length);
+// trailer) of `archive` and makes them durable. False when that fails; a
+// file planted at the name of the unfinished recovery file is never written
+// through.
+bool save(const std::string &archivePath, const platform::File &archive, std::uint64_t cutOffset,
+    const unsigned char *tail, std::size_t length);
 
-// Restores the archive from a recovery file left by an interrupted import.
-// A recovery file whose fingerprint does not match the archive's data belongs
-// to another file and is dropped. Returns false only when a recovery file
-// exists and could not be applied.
+enum class State {
+    // No recovery file.
+    None,
+    // A recovery file that the archive does not need: it opens whole as it
+    // stands. Removed when it is ours, otherwise left alone.
+    Stale,
+    // The archive lacks a sound directory and this file gives it back.
+    Applies,
+    // The archive lacks a sound directory, and the recovery file beside it
+    // cannot be trusted, read or matched to it.
+    Unusable,
+};
+
+struct Found {
+    State state = State::None;
+    std::uint64_t cutOffset = 0;
+    // The saved directory and trailer.
+    std::vector<unsigned char> tail;
+};
+
+// What the recovery file beside the archive means for it. `soundAsItStands`:
+// the archive opens with a sound directory without help.
+Found inspect(const std::string &archivePath, const platform::File &archive, bool soundAsItStands);
+
+// Puts a saved directory back on disk and removes the recovery file.
+bool apply(const std::string &archivePath, platform::File &archive, const Found &found);
+
+// Puts back the directory that this process saved before its own write, which
+// did not complete. Returns false when it could not.
 bool recover(const std::string &archivePath, platform::File &archive);
 
-// Removes the recovery file once the import's result is durable.
+// Removes our recovery file once the write's result is durable.
 void discard(const std::string &archivePath);
 
 } // namespace importjournal

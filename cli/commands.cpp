@@ -14,12 +14,19 @@ namespace cli {
 
 namespace {
 
+enum class Access { Read, Write };
+
 // Opens or creates the archive; on failure the message is already on stderr.
-std::unique_ptr<TDatFile> openArchive(const std::string &path, int openExisting, TerminalHost &host)
+std::unique_ptr<TDatFile> openArchive(
+    const std::string &path, int openExisting, TerminalHost &host, Access access = Access::Read)
 {
     auto archive = std::make_unique<TDatFile>(path, openExisting, host);
     if (archive->ErrorPending()) {
         archive->ShowError();
+        return nullptr;
+    }
+    if (access == Access::Write && archive->IsReadOnly()) {
+        std::fprintf(stderr, "This archive is read-only.\n%s\n", path.c_str());
         return nullptr;
     }
     host.attach(archive.get());
@@ -106,7 +113,7 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
     const std::vector<std::string> &files)
 {
     TerminalHost host;
-    const auto dat = openArchive(archive, 1, host);
+    const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
     const std::string target = archivepath::asFolder(toFolder);
@@ -152,7 +159,7 @@ int checkArchive(const std::string &archive)
 int deleteEntries(const std::string &archive, const std::vector<std::string> &items)
 {
     TerminalHost host;
-    const auto dat = openArchive(archive, 1, host);
+    const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
     std::vector<std::string> unmatched;
@@ -168,7 +175,7 @@ int deleteEntries(const std::string &archive, const std::vector<std::string> &it
 int renameEntry(const std::string &archive, const std::string &from, const std::string &to)
 {
     TerminalHost host;
-    const auto dat = openArchive(archive, 1, host);
+    const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
     const directoryedit::RenameOutcome outcome = dat->RenameEntry(from, to);
@@ -200,7 +207,7 @@ int renameEntry(const std::string &archive, const std::string &from, const std::
 int compactArchive(const std::string &archive)
 {
     TerminalHost host;
-    const auto dat = openArchive(archive, 1, host);
+    const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
     const bool compacted = dat->Compact();

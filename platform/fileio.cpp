@@ -22,14 +22,37 @@ int retryOpen(const char *path, int flags, mode_t mode = 0)
     return fd;
 }
 
-File lockedOrNothing(int fd)
+// A regular file at `path`, locked, and still the file that `path` names:
+// a compaction may rename a new archive over the name between the open and
+// the lock, and then the lock would guard a file nobody sees any more.
+File lockedAtPath(const std::string &path, int flags, File::Lock lock)
 {
-    if (fd < 0)
-        return {};
-    File file(fd);
-    if (!file.tryLock(File::Lock::Exclusive))
-        return {};
-    return file;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = retryOpen(path.c_str(), flags | O_NONBLOCK, 0666);
+        if (fd < 0)
+            return {};
+        File file(fd);
+        struct stat opened {
+        };
+        if (::fstat(fd, &opened) != 0)
+            return {};
+        if (!S_ISREG(opened.st_mode)) {
+            errno = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+            return {};
+        }
+        if (!file.tryLock(lock)) {
+            errno = EWOULDBLOCK;
+            return {};
+        }
+        struct stat named {
+        };
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return file;
+        }
+    }
+    errno = EAGAIN;
+    return {};
 }
 
 // Writes all `length` bytes through `writeSome`, which may write fewer or be
@@ -152,14 +175,18 @@ void File::close()
     }
 }
 
-File openExclusiveReadWrite(const std::string &path)
+File openArchive(const std::string &path, bool &writable)
 {
-    return lockedOrNothing(retryOpen(path.c_str(), O_RDWR));
+    File file = lockedAtPath(path, O_RDWR, File::Lock::Shared);
+    writable = file.isOpen();
+    if (!file.isOpen() && (errno == EACCES || errno == EROFS || errno == EPERM))
+        file = lockedAtPath(path, O_RDONLY, File::Lock::Shared);
+    return file;
 }
 
 File createExclusive(const std::string &path)
 {
-    return lockedOrNothing(retryOpen(path.c_str(), O_RDWR | O_CREAT, 0666));
+    return lockedAtPath(path, O_RDWR | O_CREAT, File::Lock::Exclusive);
 }
 
 File openForReading(const std::string &path)

@@ -45,12 +45,14 @@ private:
     int m_fd = -1;
 };
 
-// Opens an existing file for reading and writing, shared for reading only: a
-// second process asking for the same gets nothing (an advisory lock).
-File openExclusiveReadWrite(const std::string &path);
-// Opens (creating when missing) for writing under the same lock; the content
-// is kept until the caller truncates, so a file held by someone else is never
-// emptied.
+// Opens an existing archive under a shared lock: for reading and writing when
+// this user may write it (`writable` tells), else for reading only. Nothing,
+// with errno EWOULDBLOCK, while another handle holds it exclusively; nothing
+// for anything but a regular file.
+File openArchive(const std::string &path, bool &writable);
+// Opens (creating when missing) for reading and writing under an exclusive
+// lock; the content is kept until the caller truncates, so a file held by
+// someone else is never emptied. errno EWOULDBLOCK when it is held.
 File createExclusive(const std::string &path);
 // Opens an existing file for reading; others may read it too.
 File openForReading(const std::string &path);

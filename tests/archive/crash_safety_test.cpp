@@ -12,10 +12,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -45,20 +48,51 @@ std::string importHere(const std::string &path, const std::vector<std::string> &
     return readFile(path);
 }
 
-// Opens the archive as the next Crateview would (recovering it when needed)
-// and tells whether it holds the old files, all new files, or neither.
+std::vector<datformat::DatEntry> recordsOf(const std::string &bytes)
+{
+    return parseArchive(bytes).records;
+}
+
+// Opens the archive as the next Crateview would and tells whether it holds
+// the old files, all new files, or neither: first as a reader, which must see
+// one of the two without writing, then as a writer, which must put that one
+// on disk byte for byte.
 std::string stateAfterReopen(const std::string &path, const std::string &old, const std::string &complete)
 {
+    const std::string killed = readFile(path);
+    std::string seen;
     {
         RecordingHost host;
-        TDatFile archive(path, 1, host);
-        if (archive.ErrorPending())
-            return "refused with code " + std::to_string(archive.ErrorCode());
+        TDatFile reader(path, 1, host);
+        if (reader.ErrorPending())
+            return "refused with code " + std::to_string(reader.ErrorCode());
+        const auto records = reader.Records();
+        seen = records == recordsOf(old) ? "old" : records == recordsOf(complete) ? "complete" : "mixed";
+    }
+    if (readFile(path) != killed)
+        return "written by a reader";
+    {
+        RecordingHost host;
+        TDatFile writer(path, 1, host);
+        writer.ImportFiles({}, "0", ""); // writes nothing new, but puts a recovered directory on disk
+        if (!host.errors.empty())
+            return "refused to write: " + host.errors.front();
     }
     if (fileExists(importjournal::pathFor(path)))
         return "recovery file left";
     const std::string bytes = readFile(path);
-    return bytes == old ? "old" : bytes == complete ? "complete" : "mixed";
+    const std::string onDisk = bytes == old ? "old" : bytes == complete ? "complete" : "mixed";
+    return onDisk == seen ? onDisk : "read as " + seen + ", written as " + onDisk;
+}
+
+// Saves the recovery file an interrupted write of `old` at `cut` leaves.
+bool saveFor(const std::string &path, const std::string &old, std::uint32_t cut)
+{
+    bool writable = false;
+    platform::File archive = platform::openArchive(path, writable);
+    return archive.isOpen()
+        && importjournal::save(
+            path, archive, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut);
 }
 
 } // namespace
@@ -154,11 +188,22 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
         int found = 0;
         while (archive.FindNext("", true))
             ++found;
-        report(fd, std::to_string(host.errors.size()) + " error(s), " + std::to_string(found) + " record(s)");
+        // Nothing more may be done with it: a later import would write a
+        // directory of only its own records, and every older entry would be lost.
+        const std::string left = readFile(path);
+        const bool usable = archive.IsUsable();
+        archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
+        std::vector<std::string> unmatched;
+        archive.DeleteEntries({"OLD1.TXT"}, unmatched);
+        archive.ShowError();
+        report(fd,
+            std::to_string(host.errors.size()) + " error(s), " + std::to_string(found) + " record(s), "
+                + (usable ? "usable" : "unusable") + ", " + host.errors.back()
+                + (readFile(path) == left ? ", untouched" : ", written"));
     });
     const auto outcome = child.wait();
     EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "signal " << outcome.signal;
-    EXPECT_EQ(outcome.report, "1 error(s), 0 record(s)");
+    EXPECT_EQ(outcome.report, "3 error(s), 0 record(s), unusable, Fatal error., untouched");
 }
 
 // The child dies at every moment it hands to its host, one after another.
@@ -245,7 +290,7 @@ TEST(CrashSafety, AnImportKilledWhileCompressingLeavesTheOldOrTheCompleteArchive
     }
 }
 
-TEST(CrashSafety, TheRecoveryFilePutsTheOldDirectoryBack)
+TEST(CrashSafety, TheRecoveryFileGivesTheOldDirectoryOnlyToAnArchiveThatLacksOne)
 {
     ScratchFolder scratch;
     const std::string old = oldArchive().bytes();
@@ -259,98 +304,185 @@ TEST(CrashSafety, TheRecoveryFilePutsTheOldDirectoryBack)
     const struct {
         const char *what;
         std::string archive;
+        // What the archive holds afterwards: the old directory, or itself.
+        bool recovered;
     } cases[] = {
-        {"not yet cut", old},
-        {"cut at the directory", old.substr(0, cut)},
-        {"cut, part of a body written", old.substr(0, cut) + randomBytes(3000, 10)},
-        {"new directory already written", finished},
+        {"not yet cut", old, false},
+        {"cut at the directory", old.substr(0, cut), true},
+        {"cut, part of a body written", old.substr(0, cut) + randomBytes(3000, 10), true},
+        {"new directory already written", finished, false},
     };
     for (const auto &c : cases) {
+        writeFile(path, old);
+        ASSERT_TRUE(saveFor(path, old, cut)) << c.what;
         writeFile(path, c.archive);
-        ASSERT_TRUE(importjournal::save(
-            path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
-        RecordingHost host;
         {
-            TDatFile archive(path, 1, host);
-            ASSERT_FALSE(archive.ErrorPending()) << c.what;
-            EXPECT_EQ(archive.FileCount(), 3u) << c.what;
+            // A reader sees the archive as it must be, and writes nothing.
+            RecordingHost host;
+            TDatFile reader(path, 1, host);
+            ASSERT_FALSE(reader.ErrorPending()) << c.what;
+            EXPECT_EQ(reader.Records(), recordsOf(c.recovered ? old : c.archive)) << c.what;
+            reader.ExtractFiles(nullptr, scratch.at("out"));
+            EXPECT_EQ(readFile(scratch.at("out/OLD1.TXT")), "old one again") << c.what;
+            std::filesystem::remove_all(scratch.at("out"));
         }
-        EXPECT_EQ(readFile(path), old) << c.what;
+        EXPECT_EQ(readFile(path), c.archive) << c.what;
+        // A recovery file the archive does not need is gone; one it needs waits for a writer.
+        EXPECT_EQ(fileExists(importjournal::pathFor(path)), c.recovered) << c.what;
+        {
+            RecordingHost host;
+            TDatFile writer(path, 1, host);
+            writer.ImportFiles({}, "0", "");
+            EXPECT_TRUE(host.errors.empty()) << c.what;
+        }
+        EXPECT_EQ(readFile(path), c.recovered ? old : c.archive) << c.what;
         EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
     }
 }
 
-TEST(CrashSafety, OnlyACompleteRecoveryFileIsApplied)
+TEST(CrashSafety, ARecoveryFileThatCannotBeUsedIsNamedAndNothingIsWritten)
 {
     ScratchFolder scratch;
     const std::string old = oldArchive().bytes();
     const std::uint32_t cut = parseArchive(old).directoryStart;
     const std::string path = scratch.at("RECOVER.DAT");
     const std::string recovery = importjournal::pathFor(path);
+    const std::string cutArchive = old.substr(0, cut);
+    const std::string expected = "A recovery file of an interrupted import is beside the archive but cannot be used: "
+        + recovery + ". Move it away to open the archive as it is.";
 
-    // A recovery file still being written when the process died never cut anything.
-    writeFile(path, old);
-    writeFile(recovery + ".part", "CVR1 half written");
-    {
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"damaged",
+            [&] {
+                std::string damaged = readFile(recovery);
+                damaged.back() = static_cast<char>(damaged.back() ^ 0x40);
+                writeFile(recovery, damaged);
+            }},
+        {"cut short",
+            [&] {
+                std::filesystem::resize_file(recovery, 30);
+            }},
+        // Written for the same bytes in another file that then took this name.
+        {"another file",
+            [&] {
+                std::filesystem::copy_file(path, path + ".copy");
+                std::filesystem::rename(path + ".copy", path);
+            }},
+        {"bytes before the cut changed",
+            [&] {
+                writeFile(path, "X" + cutArchive.substr(1));
+            }},
+        {"a link",
+            [&] {
+                std::filesystem::rename(recovery, recovery + ".real");
+                std::filesystem::create_symlink(recovery + ".real", recovery);
+            }},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(recovery);
+        std::filesystem::remove(recovery + ".real");
+        writeFile(path, old);
+        ASSERT_TRUE(saveFor(path, old, cut)) << c.what;
+        writeFile(path, cutArchive);
+        c.spoil();
+        const std::string before = readFile(path);
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending());
+        ASSERT_TRUE(archive.ErrorPending()) << c.what;
+        archive.ShowError();
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot open file."}) << c.what;
+        EXPECT_EQ(host.errorDetails, std::vector<std::string>{expected}) << c.what;
+        EXPECT_EQ(readFile(path), before) << c.what;
+        EXPECT_TRUE(fileExists(recovery)) << c.what;
     }
-    EXPECT_EQ(readFile(path), old);
-    EXPECT_FALSE(fileExists(recovery + ".part"));
-
-    // A damaged one is not applied: the archive stays as it is and is not opened.
-    const std::string cutArchive = old.substr(0, cut);
-    writeFile(path, cutArchive);
-    ASSERT_TRUE(
-        importjournal::save(path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
-    std::string damaged = readFile(recovery);
-    damaged.back() = static_cast<char>(damaged.back() ^ 0x40);
-    writeFile(recovery, damaged);
-    RecordingHost host;
-    TDatFile archive(path, 1, host);
-    EXPECT_TRUE(archive.ErrorPending());
-    EXPECT_EQ(archive.ErrorCode(), 7);
-    EXPECT_EQ(readFile(path), cutArchive);
 }
 
-TEST(CrashSafety, ARecoveryFileBelongsToTheArchiveItWasWrittenFor)
+TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
 {
     ScratchFolder scratch;
-    const std::string old = oldArchive().bytes();
-    const std::uint32_t cut = parseArchive(old).directoryStart;
-    const std::string path = scratch.at("MOD.DAT");
+    const std::string path = scratch.at("v.dat");
+    const std::string other = [] {
+        ArchiveBuilder builder;
+        for (int i = 0; i < 50; ++i)
+            builder.stored("F" + std::to_string(i) + ".TXT", "content " + std::to_string(i));
+        return builder.bytes();
+    }();
 
-    // Another archive now stands where an interrupted import left its recovery
-    // file: it opens as it is and the stale recovery file goes.
-    writeFile(path, old);
-    ASSERT_TRUE(
-        importjournal::save(path, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
-    const std::string other = ArchiveBuilder().stored("OTHER.TXT", std::string(cut + 100, 'o')).bytes();
+    // The first import into a new archive was killed after the cut at 0; then
+    // a 50-entry archive is copied over it. It opens as it is, and stays.
+    writeFile(path, std::string(reinterpret_cast<const char *>(datformat::EmptyArchive), 12));
+    ASSERT_TRUE(saveFor(path, readFile(path), 0));
     writeFile(path, other);
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        EXPECT_FALSE(archive.ErrorPending());
+        ASSERT_FALSE(archive.ErrorPending());
+        EXPECT_EQ(archive.FileCount(), 50u);
+        archive.ImportFiles({}, "0", "");
     }
     EXPECT_EQ(readFile(path), other);
     EXPECT_FALSE(fileExists(importjournal::pathFor(path)));
 
+    // A link planted at the name of the unfinished recovery file is not written through.
+    const std::string victim = scratch.at("victim.txt");
+    writeFile(victim, "victim");
+    std::filesystem::create_symlink(victim, importjournal::pathFor(path) + ".part");
+    {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        archive.ImportFiles({}, "0", "");
+        EXPECT_EQ(host.errors.size(), 1u);
+    }
+    EXPECT_EQ(readFile(victim), "victim");
+    EXPECT_EQ(readFile(path), other);
+    std::filesystem::remove(importjournal::pathFor(path) + ".part");
+
     // Reached through a link, the archive keeps its recovery file beside the real file.
+    const std::string old = oldArchive().bytes();
+    const std::uint32_t cut = parseArchive(old).directoryStart;
     writeFile(path, old);
     const std::string link = scratch.at("elsewhere/LINK.DAT");
     std::filesystem::create_directories(scratch.at("elsewhere"));
     std::filesystem::create_symlink(path, link);
     EXPECT_EQ(importjournal::pathFor(link), importjournal::pathFor(path));
-    ASSERT_TRUE(
-        importjournal::save(link, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
+    ASSERT_TRUE(saveFor(link, old, cut));
     writeFile(path, old.substr(0, cut));
     {
         RecordingHost host;
-        TDatFile archive(path, 1, host);
+        TDatFile archive(link, 1, host);
         EXPECT_FALSE(archive.ErrorPending());
+        archive.ImportFiles({}, "0", "");
     }
     EXPECT_EQ(readFile(path), old);
+}
+
+// Another local user plants a recovery file in a shared sticky folder such as
+// /tmp. It is not ours: it never applies, and it cannot be removed.
+TEST(CrashSafety, ARecoveryFileOfAnotherUserIsNeverApplied)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant a file of another user";
+    ScratchFolder scratch;
+    const std::string folder = scratch.at("shared");
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 01777);
+    const std::string path = folder + "/v.dat";
+    const std::string old = oldArchive().bytes();
+    writeFile(path, std::string(reinterpret_cast<const char *>(datformat::EmptyArchive), 12));
+    ASSERT_TRUE(saveFor(path, readFile(path), 0));
+    ASSERT_EQ(::chown(importjournal::pathFor(path).c_str(), 65534, 65534), 0);
+    writeFile(path, old);
+    for (int open = 0; open < 2; ++open) {
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        ASSERT_FALSE(archive.ErrorPending());
+        EXPECT_EQ(archive.FileCount(), 3u);
+    }
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_TRUE(fileExists(importjournal::pathFor(path)));
 }
 
 TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)

@@ -17,7 +17,8 @@ namespace {
 
 const std::string EmptyArchive("\x00\x00\x00\x00\x04\x00\x00\x00\x0c\x00\x00\x00", 12);
 
-// Opens `path` and gives back the code and message of a failed open, or "open".
+// Opens `path` and gives back the code and the table's message of a failed
+// open, or "open"; the detail line must name the file.
 std::string openOutcome(const std::string &path)
 {
     RecordingHost host;
@@ -26,7 +27,10 @@ std::string openOutcome(const std::string &path)
         return "open";
     const std::int32_t code = archive.ErrorCode();
     archive.ShowError();
-    return std::to_string(code) + " " + (host.errors.empty() ? std::string() : host.errors.front());
+    if (host.errors.empty())
+        return "nothing shown";
+    EXPECT_EQ(host.errorDetails.front().substr(0, path.size()), path);
+    return std::to_string(code) + " " + host.errors.front();
 }
 
 } // namespace
@@ -112,30 +116,42 @@ TEST(FormatOpen, MissingArchiveCannotBeOpened)
     EXPECT_FALSE(fileExists(scratch.at("MISSING.DAT")));
 }
 
-TEST(FormatOpen, ReadOnlyArchiveCannotBeOpened)
+// A game installed by root, a read-only medium, a file of mode 444: it is
+// browsed, listed and extracted, and every command that writes says why not.
+TEST(FormatOpen, AnArchiveThatCannotBeWrittenOpensReadOnly)
 {
     ScratchFolder scratch;
     const std::string path = scratch.at("READONLY.DAT");
-    ArchiveBuilder().stored("A.TXT", "abc").writeTo(path);
+    const std::string bytes = ArchiveBuilder().stored("A.TXT", "abc").bytes();
+    writeFile(path, bytes);
+    writeFile(scratch.at("in/B.TXT"), "b");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(openOutcome(path), "0 Cannot open file.");
-        return;
-    }
-    // Root may write any file whatever its mode: try as an ordinary user instead.
-    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    // Root may write any file whatever its mode: try as an ordinary user.
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
     ChildProcess child([&](int fd) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             report(fd, "cannot drop root");
             return;
         }
-        report(fd, openOutcome(path));
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        std::vector<std::string> unmatched;
+        archive.ExtractFiles(nullptr, scratch.at("out"));
+        const bool extracted = !archive.ErrorPending() && readFile(scratch.at("out/A.TXT")) == "abc";
+        archive.ImportFiles({scratch.at("in/B.TXT")}, "0", "");
+        const bool deleted = archive.DeleteEntries({"A.TXT"}, unmatched);
+        archive.ShowError();
+        report(fd,
+            std::string(archive.IsReadOnly() ? "read-only" : "writable") + (extracted ? " extracted" : "")
+                + (deleted ? " deleted" : "") + " | " + host.errors.at(0) + " | " + host.errorDetails.at(0) + " | "
+                + host.errors.at(1));
     });
     const auto outcome = child.wait();
     if (outcome.report == "cannot drop root")
         GTEST_SKIP() << "running as root and unable to become an ordinary user";
-    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0);
-    EXPECT_EQ(outcome.report, "0 Cannot open file.");
+    EXPECT_EQ(outcome.report,
+        "read-only extracted | Cannot open file. | " + path + ": This archive is read-only. | Cannot open file.");
+    EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST(FormatOpen, ImportingAbcIntoANewArchiveGivesTheWorkedExample)

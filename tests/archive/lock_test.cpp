@@ -1,5 +1,5 @@
-// One Crateview at a time per archive: a second open, in this process or in
-// another, is refused until the first lets go.
+// Readers share an archive; a writer has it alone for the length of its
+// command, in this process or in another.
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
@@ -12,44 +12,64 @@
 
 using namespace testsupport;
 
-TEST(ArchiveLock, AHeldArchiveCannotBeOpenedOrCreatedAgain)
+// Any number of readers side by side; a writer only while nobody else has
+// the archive, and never two writers.
+TEST(ArchiveLock, ReadersShareAnArchiveAndAWriterNeedsItAlone)
 {
     ScratchFolder scratch;
     const std::string path = scratch.at("HELD.DAT");
     const std::string bytes
         = ArchiveBuilder().stored("A.TXT", "abc").compressed("B.BIN", std::string(800, 'b')).bytes();
     writeFile(path, bytes);
+    writeFile(scratch.at("in/C.TXT"), "c");
     RecordingHost firstHost;
     auto first = std::make_unique<TDatFile>(path, 1, firstHost);
     ASSERT_FALSE(first->ErrorPending());
 
+    // A second reader, here and in another process, opens and reads.
     RecordingHost secondHost;
+    auto second = std::make_unique<TDatFile>(path, 1, secondHost);
+    ASSERT_FALSE(second->ErrorPending());
+    EXPECT_EQ(second->FileCount(), 2u);
+    ChildProcess reader([&](int fd) {
+        RecordingHost host;
+        TDatFile inOtherProcess(path, 1, host);
+        report(fd, inOtherProcess.ErrorPending() ? std::to_string(inOtherProcess.ErrorCode()) : "open");
+    });
+    EXPECT_EQ(reader.wait().report, "open");
+
+    // No writer while another reads; creating over it is refused as well.
+    first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    EXPECT_EQ(firstHost.errors, std::vector<std::string>{"Cannot open file."});
+    EXPECT_EQ(firstHost.errorDetails, std::vector<std::string>{path + ": The archive is in use by another program."});
     {
-        TDatFile second(path, 1, secondHost);
-        EXPECT_TRUE(second.ErrorPending());
-        EXPECT_EQ(second.ErrorCode(), 0);
-        second.ShowError();
-        EXPECT_EQ(secondHost.errors, std::vector<std::string>{"Cannot open file."});
-    }
-    {
-        TDatFile created(path, 0, secondHost);
+        RecordingHost host;
+        TDatFile created(path, 0, host);
         EXPECT_TRUE(created.ErrorPending());
         EXPECT_EQ(created.ErrorCode(), 5);
     }
     EXPECT_EQ(readFile(path), bytes);
 
-    ChildProcess other([&](int fd) {
-        RecordingHost host;
-        TDatFile inOtherProcess(path, 1, host);
-        report(fd, inOtherProcess.ErrorPending() ? std::to_string(inOtherProcess.ErrorCode()) : "open");
-    });
-    EXPECT_EQ(other.wait().report, "0");
+    // Alone, the first writes, and keeps reading afterwards.
+    second.reset();
+    first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    EXPECT_EQ(first->FileCount(), 3u);
+    EXPECT_EQ(firstHost.errors.size(), 1u);
 
-    // The first holder still works, and once it is gone the archive opens.
-    first->ImportFiles({}, "0", "");
-    EXPECT_TRUE(firstHost.errors.empty());
+    // While a write runs, nobody else opens the archive at all.
+    firstHost.onProcessMessages = [&](int) {
+        ChildProcess during([&](int fd) {
+            RecordingHost host;
+            TDatFile inOtherProcess(path, 1, host);
+            inOtherProcess.ShowError();
+            report(fd, host.errorDetails.empty() ? "open" : host.errorDetails.front());
+        });
+        EXPECT_EQ(during.wait().report, path + ": The archive is in use by another program.");
+    };
+    first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
     first.reset();
-    TDatFile later(path, 1, secondHost);
+    RecordingHost laterHost;
+    TDatFile later(path, 1, laterHost);
     EXPECT_FALSE(later.ErrorPending());
-    EXPECT_EQ(later.FileCount(), 2u);
+    EXPECT_EQ(later.FileCount(), 3u);
 }

@@ -89,8 +89,10 @@ void RecordingHost::processMessages()
 
 void RecordingHost::showError(const std::string &message)
 {
-    errors.push_back(message);
-    record("error " + message);
+    const auto lineBreak = message.find('\n');
+    errors.push_back(message.substr(0, lineBreak));
+    errorDetails.push_back(lineBreak == std::string::npos ? std::string() : message.substr(lineBreak + 1));
+    record("error " + errors.back());
 }
 
 void RecordingHost::reportSkipped(const std::string &name, const std::string &reason)

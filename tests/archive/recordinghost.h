@@ -24,7 +24,10 @@ public:
     std::string caption;
     std::vector<std::string> statuses;
     std::vector<std::string> remaining;
+    // The table's text of each error shown, and apart from it the detail line
+    // (the file or entry it concerns, and the system's reason), "" when none.
     std::vector<std::string> errors;
+    std::vector<std::string> errorDetails;
     std::vector<std::string> skipped;
     std::vector<std::string> skipReasons;
     std::uint32_t rangeMax = 0;

@@ -5,6 +5,7 @@
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
@@ -138,14 +139,16 @@ TEST_F(CliTest, EngineErrorsGoToStderrWithExitOne)
     writeFile(scratch.at("other.dat"), "this is not an archive at all");
     struct Case {
         std::vector<std::string> args;
-        const char *message;
+        std::string message;
     };
     const Case cases[] = {
-        {{"list", scratch.at("missing.dat")}, "Cannot open file.\n"},
-        {{"list", scratch.at("short.dat")}, "File invalid or truncated.\n"},
-        {{"check", scratch.at("other.dat")}, "This file not supported.\n"},
-        {{"add", archive, scratch.at("no-such-file")}, "Cannot open file.\n"},
-        {{"create", scratch.at("no-such-folder/new.dat")}, "Cannot create output file.\n"},
+        {{"list", scratch.at("missing.dat")},
+            "Cannot open file.\n" + scratch.at("missing.dat") + ": No such file or directory\n"},
+        {{"list", scratch.at("short.dat")}, "File invalid or truncated.\n" + scratch.at("short.dat") + "\n"},
+        {{"check", scratch.at("other.dat")}, "This file not supported.\n" + scratch.at("other.dat") + "\n"},
+        {{"list", scratch.path()}, "Cannot open file.\n" + scratch.path() + ": Is a directory\n"},
+        {{"create", scratch.at("no-such-folder/new.dat")},
+            "Cannot create output file.\n" + scratch.at("no-such-folder/new.dat") + ": No such file or directory\n"},
     };
     for (const Case &c : cases) {
         const CliRun run = runCli(c.args);
@@ -155,16 +158,49 @@ TEST_F(CliTest, EngineErrorsGoToStderrWithExitOne)
     }
 }
 
-TEST_F(CliTest, ArchiveHeldByAnotherCrateviewCannotBeOpened)
+// Readers share an archive; a command that writes needs it alone, and an
+// archive that cannot be written is still read.
+TEST_F(CliTest, ReadersShareAndWritersNeedTheArchiveAlone)
 {
+    addFile("A.TXT", "a");
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/A.TXT")}).exitCode, 0);
     RecordingHost host;
     auto holder = std::make_unique<TDatFile>(archive, 1, host);
     ASSERT_FALSE(holder->ErrorPending());
-    const CliRun run = runCli({"list", archive});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Cannot open file.\n");
-    holder.reset();
     EXPECT_EQ(runCli({"list", archive}).exitCode, 0);
+    EXPECT_EQ(runCli({"check", archive}).exitCode, 0);
+    const std::string busy = "Cannot open file.\n" + archive + ": The archive is in use by another program.\n";
+    for (const std::vector<std::string> &args :
+        std::vector<std::vector<std::string>>{{"add", archive, scratch.at("src/A.TXT")}, {"delete", archive, "A.TXT"},
+            {"rename", archive, "A.TXT", "B.TXT"}, {"compact", archive}}) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, busy) << args[0];
+    }
+    holder.reset();
+    EXPECT_EQ(runCli({"delete", archive, "A.TXT"}).exitCode, 0);
+}
+
+TEST_F(CliTest, AnArchiveThatCannotBeWrittenIsReadButNotChanged)
+{
+    addFile("A.TXT", "a");
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/A.TXT")}).exitCode, 0);
+    ASSERT_EQ(::chmod(archive.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
+    const std::string before = readFile(archive);
+    const CliRun listed = runCli({"list", archive}, true);
+    if (listed.exitCode == 126)
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(runCli({"extract", archive, scratch.at("out")}, true).exitCode, 0);
+    for (const std::vector<std::string> &args :
+        std::vector<std::vector<std::string>>{{"add", archive, scratch.at("src/A.TXT")}, {"delete", archive, "A.TXT"},
+            {"rename", archive, "A.TXT", "B.TXT"}, {"compact", archive}}) {
+        const CliRun run = runCli(args, true);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "This archive is read-only.\n" + archive + "\n") << args[0];
+    }
+    EXPECT_EQ(readFile(archive), before);
 }
 
 TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)

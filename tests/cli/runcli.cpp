@@ -8,7 +8,8 @@
 
 namespace {
 
-int spawn(const std::vector<std::string> &args, const std::string &outPath, const std::string &errPath)
+int spawn(const std::vector<std::string> &args, const std::string &outPath, const std::string &errPath,
+    bool ordinaryUser = false)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -16,6 +17,8 @@ int spawn(const std::vector<std::string> &args, const std::string &outPath, cons
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
         std::vector<char *> argv;
         std::string program = CRATEVIEW_CLI;
         argv.push_back(program.data());
@@ -38,11 +41,11 @@ int waitCli(int pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-CliRun runCli(const std::vector<std::string> &args)
+CliRun runCli(const std::vector<std::string> &args, bool asOrdinaryUser)
 {
     testsupport::ScratchFolder capture;
     CliRun run;
-    run.exitCode = waitCli(spawn(args, capture.at("out"), capture.at("err")));
+    run.exitCode = waitCli(spawn(args, capture.at("out"), capture.at("err"), asOrdinaryUser));
     run.out = testsupport::readFile(capture.at("out"));
     run.err = testsupport::readFile(capture.at("err"));
     return run;

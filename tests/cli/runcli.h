@@ -10,7 +10,9 @@ struct CliRun {
     std::string err;
 };
 
-CliRun runCli(const std::vector<std::string> &args);
+// `asOrdinaryUser`: when the tests run as root, the CLI runs as nobody, so
+// that file permissions apply to it. Exit code 126 when that is not possible.
+CliRun runCli(const std::vector<std::string> &args, bool asOrdinaryUser = false);
 
 // Starts crateview-cli without waiting; returns its pid. Output goes to /dev/null.
 int startCli(const std::vector<std::string> &args);

@@ -178,8 +178,12 @@ private slots:
         (openExisting ? m_dialogs->openFileAnswers : m_dialogs->saveFileAnswers).push_back(path(file));
         m_form->OpenArchive(openExisting);
 
-        QCOMPARE(m_dialogs->errors(), QStringList{message});
-        QCOMPARE(m_dialogs->messages.back(), desktop::errorBox(message));
+        // The table's text, and on a line of its own the file it concerns.
+        QCOMPARE(m_dialogs->errors().size(), 1);
+        const QStringList lines = m_dialogs->errors().front().split(QLatin1Char('\n'));
+        QCOMPARE(lines.front(), message);
+        QVERIFY2(lines.size() == 2 && lines.back().startsWith(path(file)), qPrintable(lines.join(" | ")));
+        QCOMPARE(m_dialogs->messages.back(), desktop::errorBox(m_dialogs->errors().front()));
         QCOMPARE(m_dialogs->messageParents.back(), nullptr);
         QVERIFY(!m_form->Archive);
         // The old views stay, in window colour, with nothing behind them.
