@@ -77,12 +77,20 @@ std::string asFolder(std::string folder)
     return folder;
 }
 
-std::optional<std::string> diskPathBelow(const std::string &destFolder, const std::string &name)
+std::optional<std::vector<std::string>> fileComponents(const std::string &name)
 {
     if (!name.empty() && isSeparator(name.back()))
         return std::nullopt; // a folder, not a file
-    const auto parts = safeComponents(name);
+    auto parts = safeComponents(name);
     if (!parts || parts->empty())
+        return std::nullopt;
+    return parts;
+}
+
+std::optional<std::string> diskPathBelow(const std::string &destFolder, const std::string &name)
+{
+    const auto parts = fileComponents(name);
+    if (!parts)
         return std::nullopt;
     return join(destFolder, *parts, parts->size());
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace archivepath {
 
@@ -22,6 +23,10 @@ std::string asFolder(std::string folder);
 // separator, a ".." component) or names no file. Empty and "." components are
 // dropped. Both separators count.
 std::optional<std::string> diskPathBelow(const std::string &destFolder, const std::string &name);
+
+// The components of the disk path of entry `name` below a destination: its
+// folders and its file name. Nothing under the same rules as diskPathBelow.
+std::optional<std::vector<std::string>> fileComponents(const std::string &name);
 
 // `destFolder` joined with the folder part of `name` (ending without separator).
 std::optional<std::string> diskFolderBelow(const std::string &destFolder, const std::string &name);

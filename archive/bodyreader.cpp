@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <libdeflate.h>
 #include <new>
 #include <zlib.h>
 
 namespace {
 
-std::unique_ptr<unsigned char[]> allocate(std::uint32_t size)
-{
-    // At least one byte, so an empty body still has a buffer to point at.
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<std::uint32_t>(size, 1)]);
-}
+constexpr std::size_t OutputChunk = 256 * 1024;
 
 // Feeds a zlib stream from the archive, chunk by chunk. Reading is not bounded
 // by the packed size (the stream's own end marks the body's end), only by the
@@ -79,40 +76,154 @@ private:
     unsigned char m_last[4] = {1, 1, 1, 1};
 };
 
-Body inflateBody(const platform::File &archive, const BodyLocation &where, unsigned char *chunkBuffer,
-    const std::function<void(std::uint32_t)> &onPercent)
+// What zlib's inflateInit accepts as a header with a 32 KB window and no
+// preset dictionary, so the fast path gives exactly its verdicts.
+bool isPlainZlibHeader(const unsigned char *p)
 {
-    Body body;
-    if (where.packedSize == 0) {
-        // Nothing to inflate: only an empty file can come of it.
-        if (where.realSize != 0)
-            return body;
-        body.content = allocate(0);
-        body.state = body.content ? BodyState::Sound : BodyState::NoMemory;
-        return body;
-    }
-    const std::uint64_t reachable = std::uint64_t(where.dataEnd) - where.offset;
-    if (where.realSize > reachable * datformat::MaxInflateRatio + datformat::MaxInflateRatio)
-        return body;
+    return (p[0] * 256u + p[1]) % 31 == 0 && (p[0] & 0x0F) == 8 && (p[0] >> 4) == 7 && (p[1] & 0x20) == 0;
+}
 
-    body.content = allocate(where.realSize);
-    if (!body.content) {
-        body.state = BodyState::NoMemory;
-        return body;
+// The percentages a chunk-by-chunk inflate would have reported, for a body
+// that was inflated in one call.
+void reportWholePercents(const BodyLocation &where, const BodyReader::PercentFn &onPercent)
+{
+    if (!onPercent || where.realSize == 0)
+        return;
+    const std::uint64_t chunks = std::max<std::uint64_t>(
+        1, (std::uint64_t(where.packedSize) + datformat::ChunkSize - 1) / datformat::ChunkSize);
+    for (std::uint64_t i = 1; i <= chunks; ++i)
+        onPercent(static_cast<std::uint32_t>(i * 100 / chunks));
+}
+
+} // namespace
+
+bool bodyIsPlausible(const BodyLocation &where)
+{
+    if (where.offset > where.dataEnd || where.packedSize > where.dataEnd - where.offset)
+        return false;
+    if (!where.packed)
+        return true;
+    if (where.packedSize == 0)
+        return where.realSize == 0; // nothing to inflate: only an empty file can come of it
+    const std::uint64_t reachable = where.dataEnd - where.offset;
+    return where.realSize <= reachable * datformat::MaxInflateRatio + datformat::MaxInflateRatio;
+}
+
+BodyReader::BodyReader()
+    : m_decompressor(libdeflate_alloc_decompressor()),
+      m_chunk(new unsigned char[datformat::ChunkSize]),
+      m_output(new unsigned char[OutputChunk])
+{ }
+
+BodyReader::~BodyReader()
+{
+    libdeflate_free_decompressor(m_decompressor);
+}
+
+BodyState BodyReader::readWhole(const platform::File &archive, const BodyLocation &where,
+    std::vector<unsigned char> &content, const PercentFn &onPercent)
+{
+    content.clear();
+    if (!bodyIsPlausible(where))
+        return BodyState::Unreadable;
+    try {
+        content.reserve(where.packed ? where.realSize : where.packedSize);
+    } catch (const std::bad_alloc &) {
+        return BodyState::NoMemory;
     }
+    if (where.packed && where.packedSize > 0)
+        return inflateWhole(archive, where, content, onPercent);
+    content.resize(where.packedSize);
+    if (where.packedSize > 0 && !archive.readAt(content.data(), content.size(), where.offset)) {
+        content.clear();
+        return BodyState::Unreadable;
+    }
+    return BodyState::Sound;
+}
+
+BodyState BodyReader::inflateWhole(const platform::File &archive, const BodyLocation &where,
+    std::vector<unsigned char> &content, const PercentFn &onPercent)
+{
+    // One call of libdeflate for an ordinary stream whose bytes lie within its
+    // packed size; anything else takes zlib's path, which gives the verdict.
+    if (m_decompressor && where.packedSize >= 6) {
+        try {
+            m_packed.resize(where.packedSize);
+        } catch (const std::bad_alloc &) {
+            return BodyState::NoMemory;
+        }
+        if (!archive.readAt(m_packed.data(), m_packed.size(), where.offset))
+            return BodyState::Unreadable;
+        if (isPlainZlibHeader(m_packed.data())) {
+            content.resize(where.realSize);
+            std::size_t inUsed = 0;
+            std::size_t outUsed = 0;
+            const libdeflate_result result = libdeflate_deflate_decompress_ex(m_decompressor, m_packed.data() + 2,
+                m_packed.size() - 2, content.data(), content.size(), &inUsed, &outUsed);
+            if (result == LIBDEFLATE_SUCCESS && outUsed == where.realSize && 2 + inUsed + 4 <= m_packed.size()) {
+                const std::uint32_t trailer = std::uint32_t(m_packed[2 + inUsed]) << 24
+                    | std::uint32_t(m_packed[3 + inUsed]) << 16 | std::uint32_t(m_packed[4 + inUsed]) << 8
+                    | m_packed[5 + inUsed];
+                if (trailer == 0 || trailer == libdeflate_adler32(1, content.data(), content.size())) {
+                    reportWholePercents(where, onPercent);
+                    return BodyState::Sound;
+                }
+            }
+        }
+        content.clear();
+    }
+    return inflateStreaming(
+        archive, where,
+        [&content](const unsigned char *data, std::size_t length) {
+            content.insert(content.end(), data, data + length);
+            return true;
+        },
+        onPercent);
+}
+
+BodyState BodyReader::stream(
+    const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent)
+{
+    if (!bodyIsPlausible(where))
+        return BodyState::Unreadable;
+    if (where.packed && where.packedSize > 0)
+        return inflateStreaming(archive, where, sink, onPercent);
+    for (std::uint64_t done = 0; done < where.packedSize;) {
+        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(OutputChunk, where.packedSize - done));
+        if (!archive.readAt(m_output.get(), part, where.offset + done))
+            return BodyState::Unreadable;
+        if (!sink(m_output.get(), part))
+            return BodyState::Stopped;
+        done += part;
+    }
+    return BodyState::Sound;
+}
+
+BodyState BodyReader::verify(
+    const platform::File &archive, const BodyLocation &where, const std::function<bool()> &keepGoing)
+{
+    std::uint64_t sinceCheckpoint = 0;
+    return stream(archive, where, [&](const unsigned char *, std::size_t length) {
+        sinceCheckpoint += length;
+        if (sinceCheckpoint < CheckpointBytes)
+            return true;
+        sinceCheckpoint = 0;
+        return !keepGoing || keepGoing();
+    });
+}
+
+BodyState BodyReader::inflateStreaming(
+    const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent)
+{
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        body.content.reset();
-        body.state = BodyState::SetupFailed;
-        return body;
-    }
-    stream.next_out = body.content.get();
-    stream.avail_out = where.realSize;
+    if (inflateInit(&stream) != Z_OK)
+        return BodyState::SetupFailed;
 
-    ChunkFeeder feeder(archive, where, chunkBuffer);
+    ChunkFeeder feeder(archive, where, m_chunk.get());
     TrailerWatch trailer;
     unsigned char overflow[64];
     bool readFailed = false;
+    bool stopped = false;
     int result = Z_OK;
     for (;;) {
         if (stream.avail_in == 0) {
@@ -129,10 +240,19 @@ Body inflateBody(const platform::File &archive, const BodyLocation &where, unsig
             // stream's end and its checksum, and to catch a stream that is longer.
             stream.next_out = overflow;
             stream.avail_out = sizeof overflow;
+        } else {
+            stream.next_out = m_output.get();
+            stream.avail_out
+                = static_cast<uInt>(std::min<std::uint64_t>(OutputChunk, where.realSize - stream.total_out));
         }
+        const uLong before = stream.total_out;
         trailer.before(stream);
         result = inflate(&stream, Z_PARTIAL_FLUSH);
         trailer.after(stream);
+        if (!full && stream.total_out > before && !sink(m_output.get(), stream.total_out - before)) {
+            stopped = true;
+            break;
+        }
         if (!full && where.realSize > 0 && onPercent)
             onPercent(static_cast<std::uint32_t>(std::uint64_t(stream.total_out) * 100 / where.realSize));
         if (result != Z_OK || stream.total_out > where.realSize)
@@ -143,45 +263,11 @@ Body inflateBody(const platform::File &archive, const BodyLocation &where, unsig
         && std::strcmp(stream.msg, "incorrect data check") == 0 && trailer.isZero();
     inflateEnd(&stream);
 
-    if (readFailed) {
-        body.content.reset();
-        body.state = BodyState::Unreadable;
-        return body;
-    }
-    if (complete && (result == Z_STREAM_END || checksumSkipped)) {
-        body.state = BodyState::Sound;
-        return body;
-    }
-    const std::uint32_t produced = static_cast<std::uint32_t>(std::min<uLong>(stream.total_out, where.realSize));
-    std::memset(body.content.get() + produced, 0, where.realSize - produced);
-    body.state = BodyState::Damaged;
-    return body;
-}
-
-Body readStoredBody(const platform::File &archive, const BodyLocation &where)
-{
-    Body body;
-    body.content = allocate(where.packedSize);
-    if (!body.content) {
-        body.state = BodyState::NoMemory;
-        return body;
-    }
-    if (where.packedSize > 0 && !archive.readAt(body.content.get(), where.packedSize, where.offset)) {
-        body.content.reset();
-        return body;
-    }
-    body.state = BodyState::Sound;
-    return body;
-}
-
-} // namespace
-
-Body readBody(const platform::File &archive, const BodyLocation &where, unsigned char *chunkBuffer,
-    const std::function<void(std::uint32_t)> &onPercent)
-{
-    if (where.offset > where.dataEnd || where.packedSize > where.dataEnd - where.offset)
-        return {};
-    if (where.packed)
-        return inflateBody(archive, where, chunkBuffer, onPercent);
-    return readStoredBody(archive, where);
+    if (stopped)
+        return BodyState::Stopped;
+    if (readFailed)
+        return BodyState::Unreadable;
+    if (complete && (result == Z_STREAM_END || checksumSkipped))
+        return BodyState::Sound;
+    return BodyState::Damaged;
 }

@@ -1,13 +1,19 @@
 #pragma once
-// Reads one entry's body back whole: a stored body as it stands, a compressed
-// one inflated into a buffer of its real size. It also tells a sound body from
-// a damaged one, which the format itself never does.
+// Reads entries' bodies back: a stored body as it stands, a compressed one
+// inflated. It also tells a sound body from a damaged one, which the format
+// itself never does: a compressed body is sound when it inflates to exactly
+// its real size and its Adler-32 matches, or is four zero bytes (no checksum
+// stored). Memory stays bounded: bodies up to WholeBodyLimit are inflated
+// whole in one call, larger ones are streamed in chunks.
 
 #include "platform/fileio.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
+
+struct libdeflate_decompressor;
 
 struct BodyLocation {
     bool packed = false;
@@ -15,13 +21,13 @@ struct BodyLocation {
     std::uint32_t packedSize = 0;
     std::uint32_t offset = 0;
     // Where the data area ends: no body reaches past it.
-    std::uint32_t dataEnd = 0;
+    std::uint64_t dataEnd = 0;
 };
 
 enum class BodyState {
     Sound,
     // Fewer bytes than the real size came out, more would have, or the
-    // checksum does not match; the buffer is filled up with zeros.
+    // checksum does not match; the bytes that did come out were delivered.
     Damaged,
     // The body lies outside the data area, claims a size it cannot give, or a
     // read failed: nothing usable was read.
@@ -29,19 +35,59 @@ enum class BodyState {
     NoMemory,
     // zlib could not be set up.
     SetupFailed,
+    // The consumer asked to stop.
+    Stopped,
 };
 
-struct Body {
-    BodyState state = BodyState::Unreadable;
-    std::unique_ptr<unsigned char[]> content; // realSize bytes when usable
-};
+class BodyReader
+{
+public:
+    // Bodies up to this real size are read whole; larger ones are streamed.
+    static constexpr std::uint32_t WholeBodyLimit = 64u << 20;
+    // A consumer that streams a body hears from the reader at least this often.
+    static constexpr std::uint64_t CheckpointBytes = 16u << 20;
 
-// `chunkBuffer` holds ChunkSize bytes. `onPercent` hears the share of a
-// compressed body inflated so far, after every chunk.
-Body readBody(const platform::File &archive, const BodyLocation &where, unsigned char *chunkBuffer,
-    const std::function<void(std::uint32_t)> &onPercent = {});
+    // Gets the next piece of content; false stops the read (Stopped).
+    using Sink = std::function<bool(const unsigned char *data, std::size_t length)>;
+    // Hears the share of a compressed body inflated so far, after each chunk.
+    using PercentFn = std::function<void(std::uint32_t percent)>;
+
+    BodyReader();
+    ~BodyReader();
+    BodyReader(const BodyReader &) = delete;
+    BodyReader &operator=(const BodyReader &) = delete;
+
+    // Reads a body of at most WholeBodyLimit real bytes into `content`, which
+    // holds what came out (the real size when sound). Used from one thread at
+    // a time; each thread has its own reader.
+    BodyState readWhole(const platform::File &archive, const BodyLocation &where, std::vector<unsigned char> &content,
+        const PercentFn &onPercent = {});
+
+    // Streams a body of any size to `sink` in bounded pieces.
+    BodyState stream(
+        const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent = {});
+
+    // Whether a body is sound, without keeping its content; `keepGoing` is
+    // asked at every CheckpointBytes of output.
+    BodyState verify(const platform::File &archive, const BodyLocation &where, const std::function<bool()> &keepGoing);
+
+private:
+    BodyState inflateWhole(const platform::File &archive, const BodyLocation &where,
+        std::vector<unsigned char> &content, const PercentFn &onPercent);
+    BodyState inflateStreaming(
+        const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent);
+
+    libdeflate_decompressor *m_decompressor = nullptr;
+    std::unique_ptr<unsigned char[]> m_chunk;
+    std::unique_ptr<unsigned char[]> m_output;
+    std::vector<unsigned char> m_packed;
+};
 
 inline bool isUsable(BodyState state)
 {
     return state == BodyState::Sound || state == BodyState::Damaged;
 }
+
+// A body's place and sizes are possible at all: it lies inside the data area,
+// and a compressed one could inflate to its real size.
+bool bodyIsPlausible(const BodyLocation &where);

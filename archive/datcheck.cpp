@@ -89,12 +89,13 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
             archive.EntryOffset(), archive.EntryPackedSize(), archive.EntryRealSize(), archive.EntryPacked() != 0);
         auto verdict = verdicts.find(key);
         if (verdict == verdicts.end()) {
+            // Verifying reads bodies but not the directory, so the scan stays put.
+            std::string problem = archive.VerifyEntry(keepGoing);
             if (keepGoing && !keepGoing()) {
                 report.interrupted = true;
                 break;
             }
-            // Verifying reads bodies but not the directory, so the scan stays put.
-            verdict = verdicts.emplace(key, archive.VerifyEntry()).first;
+            verdict = verdicts.emplace(key, std::move(problem)).first;
         }
         if (!verdict->second.empty())
             report.damaged.push_back({archive.EntryName(), verdict->second});

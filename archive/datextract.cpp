@@ -1,12 +1,67 @@
 // Extraction: walks the directory once, writes every selected entry below a
 // disk folder, recreating its folder path, and inflates compressed bodies.
+// Bodies are read and inflated ahead on a second thread; the calling thread
+// creates the files and talks to the host, in the order of the records.
+// Files are written beside their name and renamed into place, through folder
+// handles that never follow a link.
 
 #include "archive/archivepath.h"
+#include "archive/bodyprefetcher.h"
 #include "archive/bodyreader.h"
 #include "archive/datfile.h"
 #include "archive/datformat.h"
+#include "archive/selectionindex.h"
+#include "platform/directorytree.h"
+#include "platform/filecontent.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Bodies waiting to be written may take this much memory.
+constexpr std::uint64_t PrefetchBudget = 64u << 20;
+
+std::string reasonOf(int error)
+{
+    return std::strerror(error);
+}
+
+std::string bytesText(std::uint64_t bytes)
+{
+    return std::to_string(bytes) + " bytes";
+}
+
+// The nearest folder of `path` that exists, for asking about free space.
+std::string existingFolderOf(std::string path)
+{
+    if (path.empty())
+        return ".";
+    while (!platform::isDirectory(path)) {
+        const std::string parent = platform::parentDirectory(path);
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+} // namespace
+
+// What an extraction does at one selected record, decided before any file is written.
+struct ExtractVisit {
+    std::string name;
+    BodyLocation where;
+    // The status line shows the name (only for a run with a selection).
+    bool showName = false;
+    // The bar advances here.
+    bool step = false;
+    // The record's folders and file name below the destination; none when the
+    // name leads outside it.
+    std::optional<std::vector<std::string>> components;
+};
 
 BodyLocation TDatFile::currentBody() const
 {
@@ -15,99 +70,82 @@ BodyLocation TDatFile::currentBody() const
     where.realSize = m_entryRealSize;
     where.packedSize = m_entryPackedSize;
     where.offset = m_entryOffset;
-    where.dataEnd = static_cast<std::uint32_t>(DataEnd());
+    where.dataEnd = DataEnd();
     return where;
-}
-
-void TDatFile::ensureFolder(const std::string &folder)
-{
-    if (std::find(m_madeFolders.rbegin(), m_madeFolders.rend(), folder) != m_madeFolders.rend())
-        return;
-    // Every missing level from the top down; a failure shows up when the file cannot be created.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        platform::makeDirectory(folder.substr(0, slash));
-        if (slash == std::string::npos)
-            break;
-    }
-    m_madeFolders.push_back(folder);
 }
 
 std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder)
 {
     m_errorPending = false;
     m_cancelRequested = false;
-    m_madeFolders.clear();
     m_lastExtraction = {};
     if (!checkUsable())
         return destFolder + archivepath::DiskSeparator;
-    // A "to all" answer holds for the rest of the run.
-    ReplaceAnswer replaceAll = ReplaceAnswer::Yes;
-    bool askBeforeReplacing = true;
     const std::size_t n = selection ? selection->size() : 0;
 
     m_host.beginProgress();
     m_host.setCaption("Extract file(s)");
     m_host.setStatus("Preparing to extract ...");
 
-    std::uint32_t total = 0;
-    if (n == 0) {
-        total = m_fileCount;
-    } else {
-        for (const std::string &item : *selection) {
-            ResetScan();
-            while (FindNext(item, false))
-                ++total;
+    std::optional<SelectionIndex> index;
+    std::uint64_t total = m_fileCount;
+    if (n != 0) {
+        index.emplace(*selection);
+        std::vector<std::string_view> sorted;
+        sorted.reserve(m_fileCount);
+        const unsigned char *record = m_directoryImage.data();
+        for (std::uint32_t i = 0; i < m_fileCount; ++i) {
+            const datformat::RecordView view = datformat::readRecord(record);
+            sorted.push_back(view.displayName());
+            record += view.recordSize();
         }
+        std::sort(sorted.begin(), sorted.end());
+        total = index->countMatches(sorted);
     }
-    const std::uint32_t step = total / 25 + 1;
-    m_host.setProgressRange(total, step);
+    const auto count32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
+    const std::uint32_t step = count32 / 25 + 1;
+    m_host.setProgressRange(count32, step);
 
-    const bool toTempFolder = !m_host.tempFolder().empty() && destFolder == m_host.tempFolder();
-    std::string lastName;
+    // Which records are taken, and what the run does at each, in directory order.
+    std::vector<ExtractVisit> visits;
+    std::uint64_t neededBytes = 0;
     std::uint32_t visited = 0;
     ResetScan();
     while (FindNext("", true)) {
         ++visited;
-        if (n != 0) {
-            const auto item = std::find_if(selection->begin(), selection->end(),
-                [this](const std::string &s) { return m_entryName.compare(0, s.size(), s) == 0; });
-            if (item == selection->end())
+        ExtractVisit visit;
+        if (index) {
+            if (index->take(m_entryName) < 0)
                 continue;
-            m_host.setStatus(m_entryName);
-            lastName = m_entryName;
-            // A file item is taken once, at its first match.
-            if (item->find('.') != std::string::npos)
-                selection->erase(item);
+            visit.showName = true;
         }
-        if (visited % step == 0)
-            m_host.stepProgress();
-
-        const auto outputPath = archivepath::diskPathBelow(destFolder, m_entryName);
-        if (!outputPath) {
-            m_host.reportSkipped(m_entryName, "leads outside the destination");
-            continue;
-        }
-        ensureFolder(*archivepath::diskFolderBelow(destFolder, m_entryName));
-        m_host.processMessages();
-        if (askBeforeReplacing && !toTempFolder && platform::fileExists(*outputPath)) {
-            ReplaceAnswer answer = replaceAll;
-            if (answer == ReplaceAnswer::Yes)
-                answer = m_host.confirmReplace(*outputPath);
-            if (answer == ReplaceAnswer::YesToAll)
-                askBeforeReplacing = false;
-            if (answer == ReplaceAnswer::NoToAll)
-                replaceAll = ReplaceAnswer::NoToAll;
-            if (answer == ReplaceAnswer::Cancel) {
-                m_cancelRequested = true;
-                break;
-            }
-            if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::NoToAll)
-                continue;
-        }
-        ExtractEntry(*outputPath, toTempFolder);
-        if (m_errorPending || m_cancelRequested)
-            break;
+        visit.name = m_entryName;
+        visit.where = currentBody();
+        visit.step = visited % step == 0;
+        visit.components = archivepath::fileComponents(m_entryName);
+        if (visit.components)
+            neededBytes += m_entryPacked ? m_entryRealSize : m_entryPackedSize;
+        visits.push_back(std::move(visit));
     }
+    if (selection && index) {
+        for (std::size_t i = 0; i < index->size(); ++i)
+            if (!index->matched(i))
+                m_lastExtraction.unmatched.push_back((*selection)[i]);
+        *selection = index->remaining();
+    }
+
+    const bool toTempFolder = !m_host.tempFolder().empty() && destFolder == m_host.tempFolder();
+    const std::string freeFolder = existingFolderOf(destFolder);
+    const auto available = platform::freeSpace(freeFolder);
+    if (m_checkFreeSpace && available && *available < neededBytes) {
+        fail(ErrCannotWriteOutput,
+            freeFolder + ": the files need " + bytesText(neededBytes) + ", and only " + bytesText(*available)
+                + " are free");
+        m_host.endProgress();
+        return destFolder + archivepath::DiskSeparator;
+    }
+
+    const std::string lastName = writeVisits(visits, destFolder, toTempFolder);
     m_host.endProgress();
 
     if (lastName.empty())
@@ -115,40 +153,160 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     return archivepath::diskPathBelow(destFolder, lastName).value_or(destFolder + archivepath::DiskSeparator);
 }
 
-void TDatFile::ExtractEntry(const std::string &outputPath, bool toTempFolder)
+std::string TDatFile::writeVisits(
+    const std::vector<ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder)
 {
-    const Body body = readBody(m_archive, currentBody(), m_ioBuffer.get(), [this, &outputPath](std::uint32_t percent) {
+    std::vector<BodyPrefetcher::Job> jobs;
+    jobs.reserve(visits.size());
+    for (const ExtractVisit &visit : visits) {
+        const std::uint64_t size = visit.where.packed ? visit.where.realSize : visit.where.packedSize;
+        jobs.push_back({visit.where, !visit.components || size > BodyReader::WholeBodyLimit});
+    }
+    BodyPrefetcher prefetcher(m_archive, std::move(jobs), PrefetchBudget);
+    platform::DirectoryTree tree(destFolder, toTempFolder ? 0700 : 0777);
+
+    // A "to all" answer holds for the rest of the run.
+    bool askBeforeReplacing = !toTempFolder;
+    bool replaceNone = false;
+    std::string lastName;
+    for (const ExtractVisit &visit : visits) {
+        m_entryName = visit.name;
+        if (visit.showName) {
+            m_host.setStatus(visit.name);
+            lastName = visit.name;
+        }
+        if (visit.step)
+            m_host.stepProgress();
+        BodyPrefetcher::Result body = prefetcher.next();
+        if (!visit.components) {
+            m_host.reportSkipped(visit.name, "leads outside the destination");
+            continue;
+        }
+        const std::vector<std::string> folders(visit.components->begin(), visit.components->end() - 1);
+        const std::string &leaf = visit.components->back();
+        const std::string outputPath = *archivepath::diskPathBelow(destFolder, visit.name);
+        platform::DirectoryTree::Refusal refusal = platform::DirectoryTree::Refusal::None;
+        const int folder = tree.folder(folders, refusal);
+        if (refusal == platform::DirectoryTree::Refusal::LinkInTheWay
+            || refusal == platform::DirectoryTree::Refusal::NotAFolder) {
+            m_host.reportSkipped(visit.name, "a link or a file stands where a folder is needed");
+            continue;
+        }
+        m_host.processMessages();
+        if (folder < 0) {
+            fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(tree.error() ? tree.error() : errno));
+            break;
+        }
+
+        using Occupant = platform::DirectoryTree::Occupant;
+        const Occupant occupant = platform::DirectoryTree::occupant(folder, leaf);
+        if (occupant == Occupant::Folder) {
+            fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
+            break;
+        }
+        if (occupant == Occupant::Special) {
+            // Never opened: a pipe would hold the run for ever, a device is no file of ours.
+            m_host.reportSkipped(visit.name, "a pipe, socket or device stands at its name");
+            continue;
+        }
+        if (occupant != Occupant::Nothing && (replaceNone || askBeforeReplacing)) {
+            const ReplaceAnswer answer = replaceNone ? ReplaceAnswer::No : m_host.confirmReplace(outputPath);
+            if (answer == ReplaceAnswer::Cancel) {
+                m_cancelRequested = true;
+                break;
+            }
+            askBeforeReplacing = askBeforeReplacing && answer != ReplaceAnswer::YesToAll;
+            replaceNone = answer == ReplaceAnswer::NoToAll;
+            if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::NoToAll)
+                continue;
+        }
+
+        ExtractEntry(folder, leaf, outputPath, visit, std::move(body), toTempFolder);
+        if (m_errorPending || m_cancelRequested)
+            break;
+    }
+    return lastName;
+}
+
+void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
+    const ExtractVisit &visit, BodyPrefetcher::Result body, bool toTempFolder)
+{
+    const BodyLocation &where = visit.where;
+    platform::ReplacementFile output = platform::ReplacementFile::create(folder, leaf, toTempFolder ? 0600 : 0666);
+    if (!output.isOpen())
+        return fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(output.error()));
+
+    auto showPercent = [&](std::uint32_t percent) {
         m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
-    });
-    switch (body.state) {
+    };
+    BodyState state = body.state;
+    std::uint64_t written = 0;
+    bool writeFailed = false;
+    if (state == BodyState::Stopped) {
+        // Too large to hold: streamed from the archive into the file, with
+        // the host heard at every checkpoint so no entry can hold the run.
+        BodyReader reader;
+        std::uint64_t sinceCheckpoint = 0;
+        state = reader.stream(
+            m_archive, where,
+            [&](const unsigned char *data, std::size_t length) {
+                if (!output.write(data, length)) {
+                    writeFailed = true;
+                    return false;
+                }
+                written += length;
+                sinceCheckpoint += length;
+                if (sinceCheckpoint >= BodyReader::CheckpointBytes) {
+                    sinceCheckpoint = 0;
+                    m_host.processMessages();
+                    return !m_cancelRequested;
+                }
+                return true;
+            },
+            showPercent);
+    } else {
+        for (const std::uint32_t percent : body.percents)
+            showPercent(percent);
+        if (isUsable(state)) {
+            writeFailed = !output.write(body.content.data(), body.content.size());
+            written = body.content.size();
+        }
+    }
+
+    switch (state) {
     case BodyState::NoMemory:
-        return fail(ErrNoMemory);
+        return fail(ErrNoMemory, visit.name);
     case BodyState::SetupFailed:
+        return fail(ErrFatal, visit.name + ": the decompressor could not be set up");
     case BodyState::Unreadable:
-        return fail(ErrFatal);
+        return fail(ErrFatal,
+            visit.name + ": its body lies outside the data area, claims a size it cannot hold, or cannot be read");
+    case BodyState::Stopped:
+        if (writeFailed)
+            return fail(ErrCannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
+        return; // cancelled: the old file stays as it was
     case BodyState::Sound:
     case BodyState::Damaged:
         break;
     }
-
-    // Created only now that the whole entry is in memory, so a failed read
-    // leaves an existing file of that name untouched.
-    platform::File output = platform::createReplacing(outputPath, toTempFolder);
-    if (!output.isOpen())
-        return fail(ErrCannotCreateOutput);
-    if (!output.write(body.content.get(), m_entryRealSize))
-        return fail(ErrCannotWriteOutput);
+    if (writeFailed || !output.commit(false))
+        return fail(ErrCannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
     ++m_lastExtraction.files;
-    m_lastExtraction.bytes += m_entryRealSize;
-    if (body.state == BodyState::Damaged)
-        fail(ErrFatal);
+    m_lastExtraction.bytes += written;
+    if (state == BodyState::Damaged)
+        fail(ErrFatal,
+            visit.name + ": its compressed body is damaged; the file holds the " + std::to_string(written)
+                + " bytes that could be read");
 }
 
-std::string TDatFile::VerifyEntry()
+std::string TDatFile::VerifyEntry(const std::function<bool()> &keepGoing)
 {
-    const Body body = readBody(m_archive, currentBody(), m_ioBuffer.get());
-    switch (body.state) {
+    if (!checkUsable())
+        return datErrorMessage(ErrFatal);
+    BodyReader reader;
+    switch (reader.verify(m_archive, currentBody(), keepGoing)) {
     case BodyState::Sound:
+    case BodyState::Stopped:
         return {};
     case BodyState::Damaged:
         return "compressed body is damaged: it does not inflate to exactly its real size, or its checksum does not "

@@ -7,6 +7,7 @@
 // nothing from outside may break that proof.
 
 #include "archive/archivehost.h"
+#include "archive/bodyprefetcher.h"
 #include "archive/daterrors.h"
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
@@ -14,6 +15,7 @@
 #include "platform/fileio.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ class ImportWorkspace;
 struct ExtractSummary {
     std::uint32_t files = 0;
     std::uint64_t bytes = 0;
+    // Items of the selection that no record matched.
+    std::vector<std::string> unmatched;
 };
 
 // What the last import did beyond adding files.
@@ -58,9 +62,10 @@ public:
     // `destFolder`; file items found are removed from `selection`. Returns the
     // disk path of the last selected entry reached.
     std::string ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder);
-    // Writes the current entry to `outputPath`.
-    void ExtractEntry(const std::string &outputPath, bool toTempFolder);
     const ExtractSummary &LastExtraction() const { return m_lastExtraction; }
+    // Extraction refuses to start when the selected files need more room
+    // than the destination has; false lets it try anyway.
+    void SetCheckFreeSpace(bool check) { m_checkFreeSpace = check; }
 
     // Appends the disk files and rewrites the directory in the game's order;
     // a file imported under an existing name replaces that entry. Shows its
@@ -81,8 +86,9 @@ public:
 
     void ShowError();
 
-    // Why the current entry's body cannot be read back whole; empty when it can.
-    std::string VerifyEntry();
+    // Why the current entry's body cannot be read back whole; empty when it
+    // can, or when `keepGoing` (asked at every 16 MB of a body) said stop.
+    std::string VerifyEntry(const std::function<bool()> &keepGoing = {});
 
     // Every record, decoded, in directory order.
     std::vector<datformat::DatEntry> Records() const;
@@ -140,7 +146,12 @@ private:
     // the data that ends at `dataEnd`, flushes it and drops the recovery point.
     bool commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd);
     struct BodyLocation currentBody() const;
-    void ensureFolder(const std::string &folder);
+    // Writes the selected records; gives the name of the last one reached.
+    std::string writeVisits(
+        const std::vector<struct ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder);
+    // Writes one record into `folder` under `leaf`.
+    void ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
+        const struct ExtractVisit &visit, BodyPrefetcher::Result body, bool toTempFolder);
 
     ArchiveHost &m_host;
     platform::File m_archive;
@@ -175,6 +186,5 @@ private:
     std::unique_ptr<unsigned char[]> m_ioBuffer;
     ImportSummary m_lastImport;
     ExtractSummary m_lastExtraction;
-    // Folders known to exist during the running extraction.
-    std::vector<std::string> m_madeFolders;
+    bool m_checkFreeSpace = true;
 };

@@ -93,7 +93,8 @@ int listArchive(const std::string &archive, const std::string &prefix)
     return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }
 
-int extractArchive(const std::string &archive, const std::string &dest, const std::vector<std::string> &items)
+int extractArchive(
+    const std::string &archive, const std::string &dest, const std::vector<std::string> &items, bool force)
 {
     TerminalHost host;
     const auto dat = openArchive(archive, 1, host);
@@ -103,8 +104,11 @@ int extractArchive(const std::string &archive, const std::string &dest, const st
     selection.reserve(items.size());
     for (const std::string &item : items)
         selection.push_back(archivepath::fromDisk(item));
+    dat->SetCheckFreeSpace(!force);
     dat->ExtractFiles(&selection, trimmedFolder(dest));
-    const bool failed = dat->ErrorPending() || host.skippedAny();
+    for (const std::string &item : dat->LastExtraction().unmatched)
+        std::fprintf(stderr, "Nothing in the archive begins with %s.\n", item.c_str());
+    const bool failed = dat->ErrorPending() || host.skippedAny() || !dat->LastExtraction().unmatched.empty();
     dat->ShowError();
     return outcome(failed);
 }

@@ -11,7 +11,9 @@ enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitInterrupted = 130
 
 int createArchive(const std::string &archive);
 int listArchive(const std::string &archive, const std::string &prefix);
-int extractArchive(const std::string &archive, const std::string &dest, const std::vector<std::string> &items);
+// `force`: extract even when the destination seems to lack the room.
+int extractArchive(
+    const std::string &archive, const std::string &dest, const std::vector<std::string> &items, bool force);
 // `fromFolder` empty: import `files` with no base folder.
 int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
     const std::vector<std::string> &files);

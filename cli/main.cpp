@@ -16,7 +16,11 @@ Commands:
   create ARCHIVE                         create an empty archive (replaces a file of that name)
   list ARCHIVE [PREFIX]                  name, type, real size, packed size and offset of each
                                          entry whose name begins with PREFIX, tab-separated
-  extract ARCHIVE DEST [ITEM...]         extract the items (all entries when none) below DEST
+  extract [--force] ARCHIVE DEST [ITEM...]
+                                         extract the items (all entries when none) below DEST;
+                                         an ITEM takes every entry whose name begins with it
+                                         (DATA\A1 also takes DATA\A10), so end a folder with \;
+                                         --force extracts even when DEST seems to lack the room
   add ARCHIVE [--to FOLDER] FILE...      add files into FOLDER (the root when omitted)
   add ARCHIVE [--to FOLDER] --from DIR   add every file below DIR, keeping its path below DIR
   delete ARCHIVE ITEM...                 remove the entries named (files, or folders with all below them)
@@ -83,8 +87,18 @@ int main(int argc, char **argv)
         return cli::createArchive(args[0]);
     if (command == "list" && args.size() <= 2)
         return cli::listArchive(args[0], args.size() == 2 ? args[1] : std::string());
-    if (command == "extract" && args.size() >= 2)
-        return cli::extractArchive(args[0], args[1], {args.begin() + 2, args.end()});
+    if (command == "extract") {
+        std::vector<std::string> rest;
+        bool force = false;
+        for (const std::string &arg : args) {
+            if (arg == "--force")
+                force = true;
+            else
+                rest.push_back(arg);
+        }
+        if (rest.size() >= 2)
+            return cli::extractArchive(rest[0], rest[1], {rest.begin() + 2, rest.end()}, force);
+    }
     if (command == "add")
         return runAdd(args);
     if (command == "check" && args.size() == 1)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
@@ -250,7 +251,7 @@ TEST_F(ExtractTest, NamesLeadingOutsideTheDestinationAreSkippedAndReported)
     std::remove(absolute.c_str());
 }
 
-TEST_F(ExtractTest, DamagedBodiesAreWrittenWholeAndReported)
+TEST_F(ExtractTest, DamagedBodiesGiveWhatInflatedAndAreReported)
 {
     const std::string content = textLikeBytes(100000, 4);
     const std::string stream = zlibCompress(content);
@@ -286,12 +287,11 @@ TEST_F(ExtractTest, DamagedBodiesAreWrittenWholeAndReported)
         EXPECT_EQ(dat.ErrorCode(), 7) << c.what;
         EXPECT_EQ(filesBelow(caseScratch.at("out")), (std::vector<std::string>{"BAD.BIN", "FIRST.TXT"})) << c.what;
 
-        // What came out is the content's beginning; the rest is zeros.
+        // What came out is the content's beginning, and nothing is made up after it.
         const std::string written = readFile(caseScratch.at("out/BAD.BIN"));
-        ASSERT_EQ(written.size(), content.size()) << c.what;
-        const auto produced = static_cast<std::size_t>(
-            std::mismatch(written.begin(), written.end(), content.begin()).first - written.begin());
-        EXPECT_EQ(written.find_first_not_of('\0', produced), std::string::npos) << c.what;
+        ASSERT_LE(written.size(), content.size()) << c.what;
+        EXPECT_EQ(written, content.substr(0, written.size())) << c.what;
+        const std::size_t produced = written.size();
         const CameOut cameOut = produced == 0 ? CameOut::Nothing
             : produced == content.size()      ? CameOut::All
                                               : CameOut::Part;
@@ -340,15 +340,29 @@ TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
     }
 }
 
-TEST_F(ExtractTest, OutputThatCannotBeCreatedStopsTheRun)
+// A folder at a file's name stops the run; anything but a folder where a
+// folder is needed is left alone and reported, and the run goes on.
+TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
 {
     const struct {
         const char *what;
-        const char *inTheWay; // a disk path below the destination made a folder or a file
-        bool inTheWayIsFolder;
+        std::function<void(const std::string &dest)> place;
+        std::vector<std::string> written;
+        std::vector<std::string> skipped;
+        bool stopped;
     } cases[] = {
-        {"a folder where the file goes", "B.TXT", true},
-        {"a file where a folder goes", "ART", false},
+        {"a folder where the file goes",
+            [](const std::string &dest) { std::filesystem::create_directories(dest + "/B.TXT"); }, {"A.TXT"}, {}, true},
+        {"a file where a folder goes", [](const std::string &dest) { writeFile(dest + "/ART", "in the way"); },
+            {"A.TXT", "ART", "B.TXT", "C.TXT"}, {"ART\\X.FRM"}, false},
+        {"a link to a folder outside",
+            [](const std::string &dest) {
+                std::filesystem::create_directories(dest + "/../outside");
+                std::filesystem::create_directory_symlink("../outside", dest + "/ART");
+            },
+            {"A.TXT", "B.TXT", "C.TXT"}, {"ART\\X.FRM"}, false},
+        {"a pipe at a file's name", [](const std::string &dest) { ::mkfifo((dest + "/B.TXT").c_str(), 0600); },
+            {"A.TXT", "ART/X.FRM", "C.TXT"}, {"B.TXT"}, false},
     };
     for (const auto &c : cases) {
         ScratchFolder caseScratch;
@@ -359,28 +373,30 @@ TEST_F(ExtractTest, OutputThatCannotBeCreatedStopsTheRun)
             .stored("C.TXT", "c")
             .writeTo(caseScratch.at("O.DAT"));
         const std::string dest = caseScratch.at("out");
-        if (c.inTheWayIsFolder)
-            std::filesystem::create_directories(dest + "/" + c.inTheWay);
-        else
-            writeFile(dest + "/" + c.inTheWay, "in the way");
+        std::filesystem::create_directories(dest);
+        c.place(dest);
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("O.DAT"), 1, caseHost);
         ASSERT_FALSE(dat.ErrorPending());
         dat.ExtractFiles(nullptr, dest);
-        EXPECT_TRUE(dat.ErrorPending()) << c.what;
-        EXPECT_EQ(dat.ErrorCode(), 5) << c.what;
-        EXPECT_FALSE(fileExists(dest + "/C.TXT")) << c.what;
-        EXPECT_EQ(readFile(dest + "/A.TXT"), "a") << c.what;
-        dat.ShowError();
-        EXPECT_EQ(caseHost.errors, std::vector<std::string>{"Cannot create output file."}) << c.what;
+        EXPECT_EQ(dat.ErrorPending(), c.stopped) << c.what;
+        EXPECT_EQ(caseHost.skipped, c.skipped) << c.what;
+        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        if (c.stopped) {
+            EXPECT_EQ(dat.ErrorCode(), 5) << c.what;
+            dat.ShowError();
+            EXPECT_EQ(caseHost.errors, std::vector<std::string>{"Cannot create output file."}) << c.what;
+        }
+        EXPECT_FALSE(fileExists(caseScratch.at("outside/X.FRM"))) << c.what;
     }
 }
 
-TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesThePartWritten)
+TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
 {
     const std::string content = textLikeBytes(100000, 6);
     open(ArchiveBuilder().compressed("BIG.BIN", content).stored("AFTER.TXT", "after"));
     archive.reset(); // the child opens the archive itself
+    writeFile(out("BIG.BIN"), "the user's own file");
     ChildProcess child([&](int fd) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{40000, 40000};
@@ -396,6 +412,6 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesThePartWritten)
             report(fd, error);
     });
     EXPECT_EQ(child.wait().report, "Cannot write to output file. Disk full?");
-    EXPECT_EQ(readFile(out("BIG.BIN")), content.substr(0, 40000));
-    EXPECT_FALSE(fileExists(out("AFTER.TXT")));
+    EXPECT_EQ(readFile(out("BIG.BIN")), "the user's own file");
+    EXPECT_EQ(namesIn(out()), std::vector<std::string>{"BIG.BIN"});
 }

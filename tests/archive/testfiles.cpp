@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +38,19 @@ std::string readFile(const std::string &path)
     bytes.resize(static_cast<std::size_t>(fs::file_size(path)));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+}
+
+SmallDisk::SmallDisk(const std::string &folder, std::size_t bytes) : m_folder(folder)
+{
+    fs::create_directories(folder);
+    const std::string options = "size=" + std::to_string(bytes);
+    m_mounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(m_folder.c_str(), MNT_DETACH);
 }
 
 void writeFile(const std::string &path, const std::string &bytes)

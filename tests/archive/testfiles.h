@@ -27,6 +27,22 @@ private:
     std::string m_path;
 };
 
+// A small file system of its own (tmpfs) at `folder`, to fill a disk in a
+// test. Only root may mount: isMounted() tells, and the test skips without.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::string &folder, std::size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
 // The whole file; a failed test and "" when it cannot be read.
 std::string readFile(const std::string &path);
 // Creates missing parent folders and replaces any file of that name.

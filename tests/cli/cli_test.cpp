@@ -1,15 +1,15 @@
 // crateview-cli as a script sees it: exit codes, what goes to stdout and
 // stderr, and the archive it leaves.
 
-#include "runcli.h"
-#include "testfiles.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "recordinghost.h"
+#include "runcli.h"
+#include "testfiles.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -237,7 +237,8 @@ TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
     EXPECT_EQ(readFile(scratch.at("good/GOOD.TXT")), std::string(5000, 'g'));
     const CliRun bad = runCli({"extract", archive, scratch.at("bad"), "BAD.TXT"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "Fatal error.\n");
+    EXPECT_EQ(bad.err,
+        "Fatal error.\nBAD.TXT: its compressed body is damaged; the file holds the 5000 bytes that could be read\n");
     EXPECT_EQ(readFile(scratch.at("bad/BAD.TXT")).size(), 5000u);
 }
 
@@ -312,4 +313,78 @@ TEST_F(CliTest, AddNamesFilesThatOneImportGaveTheSameName)
     EXPECT_EQ(run.err, "Two files were imported as a.txt; the later one was kept.\n");
     ASSERT_EQ(runCli({"extract", archive, scratch.at("out")}).exitCode, 0);
     EXPECT_EQ(readFile(scratch.at("out/a.txt")), "second");
+}
+
+// Links, hard links and pipes already in the destination: nothing is written
+// through them, and the run says what it left alone.
+TEST_F(CliTest, ExtractionNeverWritesThroughWhatIsInTheDestination)
+{
+    addFile("ART/X.TXT", "x");
+    addFile("Y.TXT", "new y");
+    addFile("Z.TXT", "new z");
+    addFile("P.TXT", "new p");
+    ASSERT_EQ(runCli({"add", archive, "--from", scratch.at("src")}).exitCode, 0);
+    const std::string dest = scratch.at("dest");
+    std::filesystem::create_directories(dest);
+    std::filesystem::create_directories(scratch.at("outside"));
+    writeFile(scratch.at("victim.txt"), "victim");
+    writeFile(scratch.at("other.txt"), "other");
+    std::filesystem::create_directory_symlink("../outside", dest + "/ART");
+    std::filesystem::create_symlink("../victim.txt", dest + "/Y.TXT");
+    std::filesystem::create_hard_link(scratch.at("other.txt"), dest + "/Z.TXT");
+    ASSERT_EQ(::mkfifo((dest + "/P.TXT").c_str(), 0600), 0);
+
+    const CliRun run = runCli({"extract", archive, dest});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+        "Skipped (a link or a file stands where a folder is needed): ART\\X.TXT\n"
+        "Skipped (a pipe, socket or device stands at its name): P.TXT\n");
+    EXPECT_FALSE(fileExists(scratch.at("outside/X.TXT")));
+    EXPECT_EQ(readFile(scratch.at("victim.txt")), "victim");
+    EXPECT_EQ(readFile(scratch.at("other.txt")), "other");
+    EXPECT_FALSE(std::filesystem::is_symlink(dest + "/Y.TXT"));
+    EXPECT_EQ(readFile(dest + "/Y.TXT"), "new y");
+    EXPECT_EQ(readFile(dest + "/Z.TXT"), "new z");
+}
+
+// A disk that cannot take the files: refused before anything is written, or,
+// forced, every file that does not fit leaves the old one as it was.
+TEST_F(CliTest, ExtractionOnAFullDiskKeepsTheOldFile)
+{
+    const std::string big = randomBytes(3 << 20, 5);
+    addFile("BIG.BIN", big);
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/BIG.BIN")}).exitCode, 0);
+    const std::string dest = scratch.at("small");
+    SmallDisk disk(dest, 4 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    writeFile(dest + "/BIG.BIN", std::string(1 << 20, 'o'));
+    writeFile(dest + "/filler", std::string(1 << 20, 'f'));
+
+    const CliRun refused = runCli({"extract", archive, dest});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.rfind(
+                  "Cannot write to output file. Disk full?\n" + dest + ": the files need 3145728 bytes, and only ", 0),
+        0u)
+        << refused.err;
+    EXPECT_EQ(readFile(dest + "/BIG.BIN"), std::string(1 << 20, 'o'));
+
+    const CliRun forced = runCli({"extract", "--force", archive, dest});
+    EXPECT_EQ(forced.exitCode, 1);
+    EXPECT_EQ(
+        forced.err.rfind("Cannot write to output file. Disk full?\n" + dest + "/BIG.BIN: No space left on device", 0),
+        0u)
+        << forced.err;
+    EXPECT_EQ(readFile(dest + "/BIG.BIN"), std::string(1 << 20, 'o'));
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"BIG.BIN", "filler"}));
+}
+
+TEST_F(CliTest, ExtractNamesItemsThatMatchNothingAfterExtractingTheRest)
+{
+    addFile("A.TXT", "a");
+    ASSERT_EQ(runCli({"add", archive, scratch.at("src/A.TXT")}).exitCode, 0);
+    const CliRun run = runCli({"extract", archive, scratch.at("out"), "NOPE", "A.TXT", "DATA\\"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Nothing in the archive begins with NOPE.\nNothing in the archive begins with DATA\\.\n");
+    EXPECT_EQ(readFile(scratch.at("out/A.TXT")), "a");
 }

@@ -157,12 +157,14 @@ private slots:
     void anExtractionErrorIsShownOnce()
     {
         openArchive(namedRecords({"art\\a.frm", "art\\b.frm", "c.txt"}));
-        // A file stands where the folder art would have to be made.
+        // A folder stands where the file c.txt would have to be written.
         const QString destination = makeFolder("blocked");
-        writeFile(destination + "/art", "in the way");
+        QDir().mkpath(destination + "/c.txt");
         m_dialogs->folderAnswers.push_back(destination);
         m_form->ExtrAll1->trigger();
-        QCOMPARE(m_dialogs->errors(), QStringList{"Cannot create output file."});
+        QCOMPARE(m_dialogs->errors().size(), 1);
+        QCOMPARE(
+            m_dialogs->errors().front().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Cannot create output file."));
         QVERIFY(!m_form->Archive->ErrorPending());
     }
 

@@ -1,0 +1,52 @@
+#pragma once
+// Reads and inflates the bodies of an extraction on a thread of its own, in
+// the order they will be written, while the calling thread creates and writes
+// the files: the two cores overlap. What waits to be written is bounded.
+// Bodies too large to hold are left to the writer, which streams them.
+
+#include "archive/bodyreader.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BodyPrefetcher
+{
+public:
+    struct Job {
+        BodyLocation where;
+        // Not read ahead: the writer streams it.
+        bool streamed = false;
+    };
+    struct Result {
+        BodyState state = BodyState::Unreadable;
+        std::vector<unsigned char> content;
+        // The percentages inflating reported, to be shown by the writer.
+        std::vector<std::uint32_t> percents;
+    };
+
+    BodyPrefetcher(const platform::File &archive, std::vector<Job> jobs, std::uint64_t budgetBytes);
+    ~BodyPrefetcher();
+    BodyPrefetcher(const BodyPrefetcher &) = delete;
+    BodyPrefetcher &operator=(const BodyPrefetcher &) = delete;
+
+    // The next job's body, in job order; waits until it is read. For a
+    // streamed job the result is empty and its state is Stopped.
+    Result next();
+
+private:
+    void run();
+
+    const platform::File &m_archive;
+    std::vector<Job> m_jobs;
+    std::uint64_t m_budget;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Result> m_ready;
+    std::uint64_t m_readyBytes = 0;
+    bool m_stopping = false;
+    std::thread m_worker;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The folders below a destination, opened and created through folder handles
+// and never through a link. A link, a file or anything else that stands where
+// a folder is needed stops the walk, so nothing is written outside the
+// destination through something that was already there.
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class DirectoryTree
+{
+public:
+    // Below `root`, which is created with its missing parents when the first
+    // folder is asked for (the user chose it, so links on the way to it are
+    // followed). New folders get `folderMode` before the umask.
+    DirectoryTree(const std::string &root, unsigned folderMode);
+    ~DirectoryTree();
+    DirectoryTree(const DirectoryTree &) = delete;
+    DirectoryTree &operator=(const DirectoryTree &) = delete;
+
+    // The errno of opening the root, 0 when it opened or was not needed yet.
+    int error() const { return m_error; }
+
+    enum class Refusal { None, LinkInTheWay, NotAFolder, Failed };
+    // The handle of the folder `components` below the root, every missing
+    // level created; -1 and the reason when it cannot be had. The handle
+    // stays valid until the next call.
+    int folder(const std::vector<std::string> &components, Refusal &refusal);
+
+    enum class Occupant { Nothing, File, Link, Folder, Special };
+    // What stands at `name` inside the folder `directory`, links not followed.
+    static Occupant occupant(int directory, const std::string &name);
+
+private:
+    struct Open {
+        std::string key;
+        int fd;
+    };
+    bool openRoot();
+
+    std::string m_rootPath;
+    int m_root = -1;
+    int m_error = 0;
+    unsigned m_folderMode;
+    // The folders used last, most recent first: entries of one folder mostly
+    // stand together, so most files find their folder here.
+    std::list<Open> m_recent;
+};
+
+} // namespace platform
