@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need.
+# Installs the Debian packages that building, testing, packaging and benchmarking need.
 # Only what is missing is installed, so a machine that has everything is left alone.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   zip unzip python3
   xvfb xauth x11-utils imagemagick
+  dpkg-dev fakeroot lintian desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
-# tests offscreen) and gives the archive fuzzer a short run on its seed corpus.
+# tests offscreen), builds the Debian package and checks it, and gives the
+# archive fuzzer a short run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+
+echo "== Debian package (Release build) and its checks"
+scripts/package.sh
+scripts/check-package.sh build-package/crateview_*.deb
 
 echo "== Fuzzing the archive reader briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
