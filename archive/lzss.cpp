@@ -11,6 +11,27 @@ constexpr unsigned PositionMask = DictionarySize - 1;
 // A flag byte is kept above this marker bit; when only the marker is left,
 // the next byte of the block is a new flag byte.
 constexpr unsigned FlagMarker = 0x100;
+// The most a group of eight items can take from its block and give out.
+constexpr std::uint32_t GroupInput = 1 + 8 * 2;
+constexpr std::uint32_t GroupOutput = 8 * MaxMatch;
+
+// Copies a reference inside the dictionary and moves the write position on.
+inline void copyReference(unsigned char *dictionary, unsigned &write, unsigned from, unsigned length)
+{
+    const bool apart = from + length <= write || write + length <= from;
+    if (apart && from + length <= DictionarySize && write + length <= DictionarySize) {
+        std::memcpy(dictionary + write, dictionary + from, length);
+        write = (write + length) & PositionMask;
+        return;
+    }
+    // Byte by byte where the source runs into the bytes this copy writes, or
+    // either side wraps around the end of the dictionary.
+    for (unsigned i = 0; i < length; ++i) {
+        dictionary[write] = dictionary[from];
+        write = (write + 1) & PositionMask;
+        from = (from + 1) & PositionMask;
+    }
+}
 
 } // namespace
 
@@ -128,6 +149,36 @@ const unsigned char *Decoder::decodeBlock(const unsigned char *in, const unsigne
 
     while (left > 0) {
         if (flags == 1) {
+            if (pending > DictionarySize - GroupOutput) {
+                m_writePosition = write;
+                m_pending = pending;
+                if (!flush())
+                    return end;
+                pending = 0;
+            }
+            // A whole group of eight items inside the block, the fed bytes and
+            // the real size needs no check per item.
+            if (left >= GroupInput && end - in >= GroupInput && budget >= GroupOutput) {
+                unsigned group = *in++;
+                const unsigned char *const groupStart = in;
+                for (int item = 0; item < 8; ++item, group >>= 1) {
+                    if (group & 1) {
+                        dictionary[write] = *in++;
+                        write = (write + 1) & PositionMask;
+                        ++pending;
+                        --budget;
+                    } else {
+                        const unsigned from = in[0] | (in[1] & 0xF0u) << 4;
+                        const unsigned length = (in[1] & 0x0Fu) + MinMatch;
+                        in += 2;
+                        copyReference(dictionary, write, from, length);
+                        pending += length;
+                        budget -= length;
+                    }
+                }
+                left -= 1 + static_cast<std::uint32_t>(in - groupStart);
+                continue;
+            }
             if (in == end)
                 break;
             flags = *in++ | FlagMarker;
@@ -180,18 +231,13 @@ const unsigned char *Decoder::decodeBlock(const unsigned char *in, const unsigne
                 in += 2;
                 left -= 2;
             }
-            unsigned from = first | (second & 0xF0u) << 4;
+            const unsigned from = first | (second & 0xF0u) << 4;
             unsigned length = (second & 0x0Fu) + MinMatch;
             if (length > budget) {
                 length = budget;
                 damaged = true;
             }
-            // Byte by byte: the source may run into the bytes this copy writes.
-            for (unsigned i = 0; i < length; ++i) {
-                dictionary[write] = dictionary[from];
-                write = (write + 1) & PositionMask;
-                from = (from + 1) & PositionMask;
-            }
+            copyReference(dictionary, write, from, length);
             pending += length;
             budget -= length;
             if (damaged)
