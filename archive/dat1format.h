@@ -100,8 +100,8 @@ private:
 class MemorySource : public Source
 {
 public:
-    MemorySource(const void *data, std::size_t size) : m_data(static_cast<const unsigned char *>(data)), m_size(size)
-    { }
+    MemorySource(const void *data, std::size_t size)
+        : m_data(static_cast<const unsigned char *>(data)), m_size(size) { }
     std::uint64_t size() const override { return m_size; }
     bool readAt(void *buffer, std::size_t length, std::uint64_t offset) const override;
 

@@ -73,7 +73,6 @@ public:
 
     // Decoded bytes so far, handed over or still held.
     std::uint32_t produced() const { return m_realSize - m_budget; }
-    std::uint32_t realSize() const { return m_realSize; }
 
 private:
     enum class Phase : std::uint8_t { CountHigh, CountLow, Stored, Block, Ended, Damaged, Stopped };

@@ -49,8 +49,7 @@ void check(const std::uint8_t *body, std::size_t size, std::uint32_t realSize)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const dat1format::Dat1Directory directory
-        = dat1format::parseDirectory(dat1format::MemorySource(data, size));
+    const dat1format::Dat1Directory directory = dat1format::parseDirectory(dat1format::MemorySource(data, size));
     if (directory.status == dat1format::ParseStatus::Parsed) {
         for (const dat1format::Dat1Entry &entry : directory.entries) {
             if (entry.name.empty() || std::uint64_t(entry.offset) + entry.packedSize > size)

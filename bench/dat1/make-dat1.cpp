@@ -49,8 +49,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "make-dat1: cannot read %s\n", path.c_str());
                 return 1;
             }
-            testsupport::Dat1FileSpec file
-                = testsupport::smallestFile(archivepath::diskFileName(path), *content);
+            testsupport::Dat1FileSpec file = testsupport::smallestFile(archivepath::diskFileName(path), *content);
             packed += file.attribute == dat1format::AttributeLzss;
             contentBytes += content->size();
             builder.add(std::move(file));

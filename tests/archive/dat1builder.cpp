@@ -216,7 +216,8 @@ std::string Dat1Builder::bytes() const
     appendU32BigEndian(directory, 0);
     appendU32BigEndian(directory, 0);
     for (const Folder &folder : m_folders) {
-        directory.push_back(static_cast<char>(folder.nameLength.value_or(static_cast<std::uint8_t>(folder.name.size()))));
+        directory.push_back(
+            static_cast<char>(folder.nameLength.value_or(static_cast<std::uint8_t>(folder.name.size()))));
         directory += folder.name;
     }
 
@@ -238,7 +239,8 @@ std::string Dat1Builder::bytes() const
             const auto landedAt = static_cast<std::uint32_t>(directorySize + bodies.size());
             bodies += file.body;
             const bool stored = file.attribute == dat1format::AttributeStored;
-            directory.push_back(static_cast<char>(file.nameLength.value_or(static_cast<std::uint8_t>(file.name.size()))));
+            directory.push_back(
+                static_cast<char>(file.nameLength.value_or(static_cast<std::uint8_t>(file.name.size()))));
             directory += file.name;
             appendU32BigEndian(directory, file.attribute);
             appendU32BigEndian(directory, file.offset.value_or(landedAt));

@@ -145,7 +145,8 @@ TEST(Dat1Format, EdgesOfASoundArchiveAreAccepted)
     } cases[] = {
         {"no directories at all", Dat1Builder(), {}},
         {"a directory without files", Dat1Builder().folder("MAPS"), {}},
-        {"a name of 255 bytes", Dat1Builder().folder("ART").stored(longestName, "x"), {{"ART\\" + longestName, false, "x"}}},
+        {"a name of 255 bytes", Dat1Builder().folder("ART").stored(longestName, "x"),
+            {{"ART\\" + longestName, false, "x"}}},
         {"a root name of 255 bytes", Dat1Builder().stored(std::string(255, 'R'), "r"),
             {{std::string(255, 'R'), false, "r"}}},
         {"a stored packed size equal to the real size",
@@ -153,8 +154,7 @@ TEST(Dat1Format, EdgesOfASoundArchiveAreAccepted)
         {"an empty LZSS body", Dat1Builder().lzss("E.TXT", ""), {{"E.TXT", true, ""}}},
         {"an empty stored body at offset 0", Dat1Builder().add(storedFile("E.TXT", "").withOffset(0)),
             {{"E.TXT", false, ""}}},
-        {"two files of the same name",
-            Dat1Builder().folder("ART").stored("A.FRM", "one").stored("A.FRM", "two"),
+        {"two files of the same name", Dat1Builder().folder("ART").stored("A.FRM", "one").stored("A.FRM", "two"),
             {{"ART\\A.FRM", false, "one"}, {"ART\\A.FRM", false, "two"}}},
     };
     for (const auto &c : cases) {
@@ -167,7 +167,10 @@ TEST(Dat1Format, EdgesOfASoundArchiveAreAccepted)
 TEST(Dat1Format, ArchivesThatCannotBeTrueAreRefused)
 {
     const std::string text = textLikeBytes(300, 6);
-    const auto twoFolders = [&] { return Dat1Builder().stored("A.TXT", "alpha").folder("ART").lzss("B.FRM", text); };
+    const auto twoFolders = [&] {
+        return Dat1Builder().stored("A.TXT", "alpha").folder("ART").lzss("B.FRM", text);
+    };
+    ASSERT_EQ(parse(twoFolders().bytes()).status, ParseStatus::Parsed);
     const std::uint32_t soundSize = static_cast<std::uint32_t>(twoFolders().bytes().size());
     const std::string frmStart("\0\0\0\x04\0\x0A\0\0\0\x01", 10);
 

@@ -57,8 +57,8 @@ std::pair<int, int> blockKinds(const std::string &body)
     int stored = 0;
     int lzss = 0;
     for (std::size_t at = 0; at + 2 <= body.size();) {
-        const auto count = static_cast<std::int16_t>(
-            static_cast<std::uint16_t>(static_cast<unsigned char>(body[at]) << 8 | static_cast<unsigned char>(body[at + 1])));
+        const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+            static_cast<unsigned char>(body[at]) << 8 | static_cast<unsigned char>(body[at + 1])));
         if (count == 0)
             break;
         (count < 0 ? stored : lzss) += 1;
