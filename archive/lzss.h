@@ -31,14 +31,15 @@
 namespace lzss {
 
 inline constexpr std::size_t DictionarySize = 4096;
-inline constexpr std::size_t FirstWritePosition = DictionarySize - 18;
-inline constexpr unsigned char DictionaryFill = 0x20;
 inline constexpr std::size_t MinMatch = 3;
 inline constexpr std::size_t MaxMatch = 18;
+inline constexpr std::size_t FirstWritePosition = DictionarySize - MaxMatch;
+inline constexpr unsigned char DictionaryFill = 0x20;
 // A two-byte reference gives at most 18 bytes and every eight of them cost a
 // flag byte: a body never decodes to more than 9 times its packed size. A
 // larger real size is a lie not worth a buffer.
 inline constexpr std::uint64_t MaxExpansion = 9;
+
 // Receives the next decoded bytes, in order: LZSS output in pieces of at most
 // DictionarySize bytes, stored bytes straight from the fed chunk. Returning
 // false stops the decoding for good: the caller cancelled, or could not take

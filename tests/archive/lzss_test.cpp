@@ -147,6 +147,8 @@ TEST(Lzss, EncodedBodiesComeBackWhateverTheChunksTheyAreFedIn)
     };
     for (const auto &c : cases) {
         const std::string packed = lzssEncode(c.content, c.blockInput);
+        // The bound a reader may use to refuse a real size as a lie holds even for runs.
+        EXPECT_LE(c.content.size(), packed.size() * lzss::MaxExpansion) << c.what;
         for (const std::size_t feedSize : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(65536)}) {
             const Decoded decoded = decode(packed, size32(c.content), feedSize);
             EXPECT_EQ(decoded.outcome, lzss::Outcome::Sound) << c.what << ", fed " << feedSize;
