@@ -1,6 +1,7 @@
 #include "archive/bodyreader.h"
 
 #include "archive/datformat.h"
+#include "archive/lzss.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,8 @@ bool bodyIsPlausible(const BodyLocation &where)
         return true;
     if (where.packedSize == 0)
         return where.realSize == 0; // nothing to inflate: only an empty file can come of it
+    if (where.lzss)
+        return where.realSize <= std::uint64_t(where.packedSize) * lzss::MaxExpansion;
     const std::uint64_t reachable = where.dataEnd - where.offset;
     return where.realSize <= reachable * datformat::MaxInflateRatio + datformat::MaxInflateRatio;
 }
@@ -131,6 +134,11 @@ BodyState BodyReader::readWhole(const platform::File &archive, const BodyLocatio
     } catch (const std::bad_alloc &) {
         return BodyState::NoMemory;
     }
+    if (where.packed && where.lzss)
+        return decodeLzss(archive, where, [&content](const unsigned char *data, std::size_t length) {
+            content.insert(content.end(), data, data + length);
+            return true;
+        });
     if (where.packed && where.packedSize > 0)
         return inflateWhole(archive, where, content, onPercent);
     content.resize(where.packedSize);
@@ -186,6 +194,8 @@ BodyState BodyReader::stream(
 {
     if (!bodyIsPlausible(where))
         return BodyState::Unreadable;
+    if (where.packed && where.lzss)
+        return decodeLzss(archive, where, sink);
     if (where.packed && where.packedSize > 0)
         return inflateStreaming(archive, where, sink, onPercent);
     for (std::uint64_t done = 0; done < where.packedSize;) {
@@ -270,4 +280,21 @@ BodyState BodyReader::inflateStreaming(
     if (complete && (result == Z_STREAM_END || checksumSkipped))
         return BodyState::Sound;
     return BodyState::Damaged;
+}
+
+BodyState BodyReader::decodeLzss(const platform::File &archive, const BodyLocation &where, const Sink &sink)
+{
+    // LZSS reads only the packed bytes, so the body's bounds are its own.
+    switch (lzss::decodeBody(
+        archive, where.offset, where.packedSize, where.realSize, m_chunk.get(), datformat::ChunkSize, sink)) {
+    case lzss::BodyResult::Sound:
+        return BodyState::Sound;
+    case lzss::BodyResult::Damaged:
+        return BodyState::Damaged;
+    case lzss::BodyResult::Stopped:
+        return BodyState::Stopped;
+    case lzss::BodyResult::ReadFailed:
+        break;
+    }
+    return BodyState::Unreadable;
 }

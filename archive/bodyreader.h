@@ -17,6 +17,8 @@ struct libdeflate_decompressor;
 
 struct BodyLocation {
     bool packed = false;
+    // A packed body is LZSS-compressed (Fallout 1), not a zlib stream.
+    bool lzss = false;
     std::uint32_t realSize = 0;
     std::uint32_t packedSize = 0;
     std::uint32_t offset = 0;
@@ -76,6 +78,7 @@ private:
         std::vector<unsigned char> &content, const PercentFn &onPercent);
     BodyState inflateStreaming(
         const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent);
+    BodyState decodeLzss(const platform::File &archive, const BodyLocation &where, const Sink &sink);
 
     libdeflate_decompressor *m_decompressor = nullptr;
     std::unique_ptr<unsigned char[]> m_chunk;

@@ -77,8 +77,12 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
     Report report;
     const std::vector<datformat::DatEntry> records = archive.Records();
     report.archiveSize = archive.ArchiveSize();
-    checkOrder(records, report);
-    checkExtents(records, archive.DataEnd(), report);
+    // The game's search and the packed data area are Fallout 2's; a Fallout 1
+    // archive is checked for its bodies alone.
+    if (archive.Layout() == ArchiveLayout::Fallout2) {
+        checkOrder(records, report);
+        checkExtents(records, archive.DataEnd(), report);
+    }
 
     // A body that several records share is read once; what it gives holds for all.
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>, std::string> verdicts;

@@ -67,6 +67,7 @@ BodyLocation TDatFile::currentBody() const
 {
     BodyLocation where;
     where.packed = m_entryPacked != 0;
+    where.lzss = m_layout == ArchiveLayout::Fallout1;
     where.realSize = m_entryRealSize;
     where.packedSize = m_entryPackedSize;
     where.offset = m_entryOffset;

@@ -1,5 +1,6 @@
 #include "archive/datfile.h"
 
+#include "archive/dat1format.h"
 #include "archive/datformat.h"
 #include "archive/importjournal.h"
 #include "archive/sidefiles.h"
@@ -33,7 +34,7 @@ TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &h
     switch (m_recovery.state) {
     case importjournal::State::None:
     case importjournal::State::Stale:
-        if (!sound) {
+        if (!sound && !loadFallout1()) {
             fail(loadError, fileName);
             m_fileName.clear();
             return;
@@ -120,6 +121,10 @@ bool TDatFile::beginWrite()
 {
     if (!checkUsable())
         return false;
+    if (m_layout == ArchiveLayout::Fallout1) {
+        fail(ErrCannotOpen, m_fileName + ": Fallout 1 archives are read-only.");
+        return false;
+    }
     if (m_readOnly) {
         fail(ErrCannotOpen, m_fileName + ": This archive is read-only.");
         return false;
@@ -227,7 +232,35 @@ bool TDatFile::LoadDirectory()
     m_usedRecordBytes = usedBytes;
     m_treeSize = where.treeSize;
     m_archiveSize = where.archiveSize;
+    m_dataEnd = where.dataEnd();
     m_fileCount = fileCount;
+    m_layout = ArchiveLayout::Fallout2;
+    m_usable = true;
+    ResetScan();
+    return true;
+}
+
+bool TDatFile::loadFallout1()
+{
+    const auto fileSize = m_archive.size();
+    if (!fileSize || *fileSize > datformat::FormatLimit)
+        return false;
+    const dat1format::Dat1Directory parsed = dat1format::parseDirectory(dat1format::FileSource(m_archive, *fileSize));
+    if (parsed.status != dat1format::ParseStatus::Parsed)
+        return false;
+    std::string image;
+    for (const dat1format::Dat1Entry &entry : parsed.entries)
+        datformat::appendRecord(image,
+            {entry.name, static_cast<std::uint8_t>(entry.lzss ? 1 : 0), entry.realSize, entry.packedSize,
+                entry.offset});
+    m_directoryImage.assign(image.begin(), image.end());
+    m_usedRecordBytes = image.size();
+    m_fileCount = static_cast<std::uint32_t>(parsed.entries.size());
+    m_treeSize = static_cast<std::uint32_t>(datformat::CountSize + image.size());
+    m_archiveSize = static_cast<std::uint32_t>(*fileSize);
+    m_dataEnd = *fileSize;
+    m_layout = ArchiveLayout::Fallout1;
+    m_readOnly = true;
     m_usable = true;
     ResetScan();
     return true;

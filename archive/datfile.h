@@ -22,6 +22,10 @@
 
 class ImportWorkspace;
 
+// Fallout 2's layout, which Crateview reads and writes, or Fallout 1's, which
+// it only reads.
+enum class ArchiveLayout { Fallout2, Fallout1 };
+
 // What the last extraction wrote.
 struct ExtractSummary {
     std::uint32_t files = 0;
@@ -102,7 +106,9 @@ public:
     std::uint32_t FileCount() const { return m_fileCount; }
     std::uint32_t ArchiveSize() const { return m_archiveSize; }
     std::uint32_t TreeSize() const { return m_treeSize; }
-    std::uint64_t DataEnd() const { return std::uint64_t(m_archiveSize) - m_treeSize - datformat::TrailerSize; }
+    // Where the data area ends: bodies lie before it.
+    std::uint64_t DataEnd() const { return m_dataEnd; }
+    ArchiveLayout Layout() const { return m_layout; }
 
     bool ErrorPending() const { return m_errorPending; }
     std::int32_t ErrorCode() const { return m_errorCode; }
@@ -126,6 +132,9 @@ private:
     void fail(DatError code, std::string detail = {});
     bool importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
         const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize);
+    // Reads a Fallout 1 directory into the image, records as Fallout 2 writes
+    // them, so the scan serves both layouts; false when it is none.
+    bool loadFallout1();
     // Opens the archive at `fileName`, for writing when it may be written,
     // under a shared lock; false with the error set.
     bool openArchiveFile(const std::string &fileName, int openExisting);
@@ -168,6 +177,8 @@ private:
     std::uint32_t m_fileCount = 0;
     std::uint32_t m_archiveSize = 0;
     std::uint32_t m_treeSize = 0;
+    std::uint64_t m_dataEnd = 0;
+    ArchiveLayout m_layout = ArchiveLayout::Fallout2;
 
     std::size_t m_scanCursor = 0;
     std::uint32_t m_scanIndex = 0;

@@ -25,6 +25,10 @@ std::unique_ptr<TDatFile> openArchive(
         archive->ShowError();
         return nullptr;
     }
+    if (access == Access::Write && archive->Layout() == ArchiveLayout::Fallout1) {
+        std::fprintf(stderr, "Fallout 1 archives are read-only.\n%s\n", path.c_str());
+        return nullptr;
+    }
     if (access == Access::Write && archive->IsReadOnly()) {
         std::fprintf(stderr, "This archive is read-only.\n%s\n", path.c_str());
         return nullptr;
@@ -153,8 +157,9 @@ int checkArchive(const std::string &archive)
     }
     if (!report.overlapping.empty())
         std::printf("%zu entries share their bodies with others (not an error)\n", report.overlapping.size());
-    std::printf(
-        "%llu bytes of the data area are used by no entry\n", static_cast<unsigned long long>(report.unusedBytes));
+    if (dat->Layout() == ArchiveLayout::Fallout2)
+        std::printf(
+            "%llu bytes of the data area are used by no entry\n", static_cast<unsigned long long>(report.unusedBytes));
     std::printf("%llu bytes in all once extracted, from an archive of %llu bytes\n",
         static_cast<unsigned long long>(report.totalRealSize), static_cast<unsigned long long>(report.archiveSize));
     return outcome(report.foundProblems());

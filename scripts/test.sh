@@ -26,5 +26,5 @@ echo "== Debian package (Release build) and its checks"
 scripts/package.sh
 scripts/check-package.sh build-package/crateview_*.deb
 
-echo "== Fuzzing the archive reader briefly"
-scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+echo "== Fuzzing the readers briefly"
+OTHER_SECONDS="${OTHER_FUZZ_SECONDS:-10}" scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

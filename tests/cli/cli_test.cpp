@@ -3,6 +3,7 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "dat1builder.h"
 #include "recordinghost.h"
 #include "runcli.h"
 #include "testfiles.h"
@@ -387,4 +388,31 @@ TEST_F(CliTest, ExtractNamesItemsThatMatchNothingAfterExtractingTheRest)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Nothing in the archive begins with NOPE.\nNothing in the archive begins with DATA\\.\n");
     EXPECT_EQ(readFile(scratch.at("out/A.TXT")), "a");
+}
+
+TEST_F(CliTest, Fallout1ArchivesListExtractAndCheckButAreNeverWritten)
+{
+    Dat1Builder builder;
+    builder.folder(".").stored("README.TXT", "read me");
+    builder.folder("ART\\ITEMS").lzss("ROCK.FRM", std::string(3000, 'r'));
+    const std::string master = scratch.at("master.dat");
+    writeFile(master, builder.bytes());
+
+    const CliRun listed = runCli({"list", master});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out.rfind("README.TXT\tNormal\t7\t7\t", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("ART\\ITEMS\\ROCK.FRM\tPacked\t3000\t"), std::string::npos) << listed.out;
+    EXPECT_EQ(runCli({"check", master}).exitCode, 0);
+    ASSERT_EQ(runCli({"extract", master, scratch.at("out")}).exitCode, 0);
+    EXPECT_EQ(readFile(scratch.at("out/ART/ITEMS/ROCK.FRM")), std::string(3000, 'r'));
+
+    const std::string before = readFile(master);
+    for (const std::vector<std::string> &args :
+        std::vector<std::vector<std::string>>{{"add", master, scratch.at("out/README.TXT")},
+            {"delete", master, "README.TXT"}, {"rename", master, "README.TXT", "X.TXT"}, {"compact", master}}) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err, "Fallout 1 archives are read-only.\n" + master + "\n") << args[0];
+    }
+    EXPECT_EQ(readFile(master), before);
 }

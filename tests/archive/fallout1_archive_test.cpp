@@ -1,0 +1,115 @@
+// A Fallout 1 archive through the archive object: it opens read-only, lists,
+// extracts and checks like any other, and refuses every command that writes.
+
+#include "archive/datcheck.h"
+#include "archive/datfile.h"
+#include "dat1builder.h"
+#include "recordinghost.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+std::string critter()
+{
+    return textLikeBytes(20000, 31);
+}
+
+Dat1Builder gameLike()
+{
+    Dat1Builder builder;
+    builder.folder(".").stored("README.TXT", "read me");
+    builder.folder("ART\\CRITTERS").lzss("HMJMPSAA.FRM", critter()).stored("EMPTY.FRM", "");
+    builder.folder("TEXT\\ENGLISH\\GAME").lzss("MISC.MSG", "{100}{}{Hello}\n").stored("RAW.MSG", "{1}{}{raw}");
+    return builder;
+}
+
+std::vector<std::string> scanned(TDatFile &archive, const std::string &pattern)
+{
+    std::vector<std::string> names;
+    archive.ResetScan();
+    while (archive.FindNext(pattern, true))
+        names.push_back(archive.EntryName() + (archive.EntryPacked() ? " packed" : " stored"));
+    return names;
+}
+
+} // namespace
+
+TEST(Fallout1Archive, OpensReadOnlyAndExtractsLikeAnyArchive)
+{
+    ScratchFolder scratch;
+    writeFile(scratch.at("MASTER.DAT"), gameLike().bytes());
+    RecordingHost host;
+    TDatFile archive(scratch.at("MASTER.DAT"), 1, host);
+    ASSERT_FALSE(archive.ErrorPending());
+    EXPECT_EQ(archive.Layout(), ArchiveLayout::Fallout1);
+    EXPECT_TRUE(archive.IsReadOnly());
+    EXPECT_EQ(scanned(archive, ""),
+        (std::vector<std::string>{"README.TXT stored", "ART\\CRITTERS\\HMJMPSAA.FRM packed",
+            "ART\\CRITTERS\\EMPTY.FRM stored", "TEXT\\ENGLISH\\GAME\\MISC.MSG packed",
+            "TEXT\\ENGLISH\\GAME\\RAW.MSG stored"}));
+    EXPECT_EQ(archive.CountMatches("ART\\"), 2u);
+
+    archive.ExtractFiles(nullptr, scratch.at("all"));
+    EXPECT_FALSE(archive.ErrorPending());
+    EXPECT_EQ(readFile(scratch.at("all/ART/CRITTERS/HMJMPSAA.FRM")), critter());
+    EXPECT_EQ(readFile(scratch.at("all/ART/CRITTERS/EMPTY.FRM")), "");
+    EXPECT_EQ(readFile(scratch.at("all/TEXT/ENGLISH/GAME/MISC.MSG")), "{100}{}{Hello}\n");
+    EXPECT_EQ(readFile(scratch.at("all/README.TXT")), "read me");
+    std::vector<std::string> selection = {"TEXT\\ENGLISH\\GAME\\RAW.MSG"};
+    archive.ExtractFiles(&selection, scratch.at("one"));
+    EXPECT_EQ(filesBelow(scratch.at("one")), std::vector<std::string>{"TEXT/ENGLISH/GAME/RAW.MSG"});
+
+    const datcheck::Report report = datcheck::checkArchive(archive, {});
+    EXPECT_FALSE(report.foundProblems());
+    EXPECT_EQ(report.totalRealSize, 7 + critter().size() + 15 + 10);
+}
+
+TEST(Fallout1Archive, RefusesEveryCommandThatWrites)
+{
+    ScratchFolder scratch;
+    const std::string bytes = gameLike().bytes();
+    writeFile(scratch.at("MASTER.DAT"), bytes);
+    writeFile(scratch.at("in/NEW.TXT"), "new");
+    RecordingHost host;
+    TDatFile archive(scratch.at("MASTER.DAT"), 1, host);
+    ASSERT_FALSE(archive.ErrorPending());
+    std::vector<std::string> unmatched;
+    archive.ImportFiles({scratch.at("in/NEW.TXT")}, "0", "");
+    EXPECT_FALSE(archive.DeleteEntries({"README.TXT"}, unmatched));
+    archive.ShowError();
+    archive.RenameEntry("README.TXT", "X.TXT");
+    archive.ShowError();
+    EXPECT_FALSE(archive.Compact());
+    archive.ShowError();
+    const std::string refusal = scratch.at("MASTER.DAT") + ": Fallout 1 archives are read-only.";
+    EXPECT_EQ(host.errorDetails, std::vector<std::string>(4, refusal));
+    EXPECT_EQ(readFile(scratch.at("MASTER.DAT")), bytes);
+}
+
+TEST(Fallout1Archive, ADamagedLzssBodyIsReportedLikeADamagedZlibBody)
+{
+    ScratchFolder scratch;
+    std::string body = lzssEncode(critter());
+    body.resize(body.size() / 2); // the blocks end too early
+    Dat1Builder builder;
+    builder.folder(".")
+        .add(lzssFile("GOOD.MSG", "{1}{}{good}"))
+        .add(Dat1FileSpec("BAD.FRM", body, 0x40).withRealSize(static_cast<std::uint32_t>(critter().size())));
+    writeFile(scratch.at("D.DAT"), builder.bytes());
+    RecordingHost host;
+    TDatFile archive(scratch.at("D.DAT"), 1, host);
+    ASSERT_FALSE(archive.ErrorPending());
+    const datcheck::Report report = datcheck::checkArchive(archive, {});
+    ASSERT_EQ(report.damaged.size(), 1u);
+    EXPECT_EQ(report.damaged.front().name, "BAD.FRM");
+
+    archive.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_EQ(archive.ErrorCode(), 7);
+    const std::string written = readFile(scratch.at("out/BAD.FRM"));
+    EXPECT_LT(written.size(), critter().size());
+    EXPECT_EQ(written, critter().substr(0, written.size()));
+}
