@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
-# tests offscreen) and gives the archive fuzzer a short run on its seed corpus.
+# tests offscreen) and gives each fuzzer a short run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,5 +21,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 
-echo "== Fuzzing the archive reader briefly"
-scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+echo "== Fuzzing the readers briefly"
+scripts/fuzz.sh "${FUZZ_SECONDS:-30}" archive
+scripts/fuzz.sh "${FUZZ_VIEWER_SECONDS:-5}" msg
+scripts/fuzz.sh "${FUZZ_VIEWER_SECONDS:-5}" frm
