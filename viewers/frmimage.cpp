@@ -173,9 +173,8 @@ const FrmFrame &FrmDirection::frame(std::size_t index) const
 
 bool FrmDirection::allReadable() const
 {
-    return frames.size() == frameCount && std::all_of(frames.begin(), frames.end(), [](const FrmFrame &frame) {
-        return frame.readable;
-    });
+    return frames.size() == frameCount
+        && std::all_of(frames.begin(), frames.end(), [](const FrmFrame &frame) { return frame.readable; });
 }
 
 const FrmDirection *FrmImage::direction(int number) const

@@ -69,6 +69,8 @@ public:
     // The direction a name's ending .fr0-.fr5 (any case) gives, else nothing.
     static std::optional<int> directionOfName(const std::string &fileName);
 
+    // The whole file.
+    const std::string &bytes() const { return m_data; }
     // The file's frames per second, 10 when it gives 0.
     int framesPerSecond() const { return m_framesPerSecond; }
     // Each direction the file holds, once: directions that share another's

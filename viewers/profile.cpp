@@ -43,8 +43,7 @@ std::string Hex32(std::uint32_t value)
     return text;
 }
 
-template <std::size_t N>
-std::string Named(const std::array<std::string_view, N> &names, std::uint32_t value)
+template <std::size_t N> std::string Named(const std::array<std::string_view, N> &names, std::uint32_t value)
 {
     const std::string number = std::to_string(static_cast<std::int32_t>(value));
     return value < N ? number + " (" + std::string(names[value]) + ")" : number;
@@ -54,8 +53,9 @@ std::string Describe(Kind kind, std::uint32_t value)
 {
     switch (kind) {
     case Kind::Pid:
-        return Hex32(value) + " (" + (value >> 24 < TypeNames.size() ? std::string(TypeNames[value >> 24]) : "unknown type")
-            + ", list line " + std::to_string(value & 0xFFFFFF) + ")";
+        return Hex32(value) + " ("
+            + (value >> 24 < TypeNames.size() ? std::string(TypeNames[value >> 24]) : "unknown type") + ", list line "
+            + std::to_string(value & 0xFFFFFF) + ")";
     case Kind::Fid: {
         const std::uint32_t artType = value >> 24 & 0x0F;
         return Hex32(value) + " ("
@@ -76,7 +76,8 @@ std::string Describe(Kind kind, std::uint32_t value)
     case Kind::Script:
         if (value == 0xFFFFFFFF)
             return "-1 (none)";
-        return Hex32(value) + " (" + (value >> 24 < ScriptTypes.size() ? std::string(ScriptTypes[value >> 24]) : "unknown")
+        return Hex32(value) + " ("
+            + (value >> 24 < ScriptTypes.size() ? std::string(ScriptTypes[value >> 24]) : "unknown")
             + " script, scripts.lst line " + std::to_string(value & 0xFFFF) + ")";
     case Kind::ItemSubtype:
         return Named(ItemSubtypes, value);
@@ -114,8 +115,9 @@ std::vector<FieldSpec> FieldsOf(ProType type)
             {LightRadius, LightIntensity, Flags, ExtendedFlags, ScriptId, {"Item type", Kind::ItemSubtype}, Material});
         break;
     case ProType::Scenery:
-        fields.insert(fields.end(), {LightRadius, LightIntensity, Flags, ExtendedFlags, ScriptId,
-                                        {"Scenery type", Kind::ScenerySubtype}, Material});
+        fields.insert(fields.end(),
+            {LightRadius, LightIntensity, Flags, ExtendedFlags, ScriptId, {"Scenery type", Kind::ScenerySubtype},
+                Material});
         break;
     case ProType::Critter:
         fields.insert(fields.end(), {LightRadius, LightIntensity, Flags, ExtendedFlags, ScriptId});

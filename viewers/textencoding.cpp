@@ -63,8 +63,8 @@ std::optional<std::u16string> ToUtf16(std::string_view bytes, const char *icuNam
     }
     // No encoding here gives more UTF-16 units than it has bytes.
     std::u16string text(bytes.size() + 1, u'\0');
-    const int32_t length = ucnv_toUChars(converter.get(), text.data(), static_cast<int32_t>(text.size()),
-        bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    const int32_t length = ucnv_toUChars(converter.get(), text.data(), static_cast<int32_t>(text.size()), bytes.data(),
+        static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
     text.resize(static_cast<std::size_t>(length));

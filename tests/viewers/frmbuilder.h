@@ -74,8 +74,9 @@ struct File {
         putU32(out, 4);
         putU16(out, static_cast<unsigned>(framesPerSecond));
         putU16(out, 0);
-        putU16(out, static_cast<unsigned>(
-                        framesPerDirection >= 0 ? framesPerDirection : static_cast<int>(directions.at(0).size())));
+        putU16(out,
+            static_cast<unsigned>(
+                framesPerDirection >= 0 ? framesPerDirection : static_cast<int>(directions.at(0).size())));
         for (int x : shiftX)
             putU16(out, static_cast<unsigned>(x & 0xFFFF));
         for (int y : shiftY)

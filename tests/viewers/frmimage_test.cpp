@@ -63,12 +63,13 @@ TEST(FrmImage, DrawsAFrameWhereItLiesOnItsDirectionsCanvas)
     EXPECT_EQ(canvas.height, 4);
 
     // Frame 0 (3 x 2, pixels 1 to 6) lies one column in and two rows down.
-    EXPECT_EQ(image.drawOn(first.frame(0), canvas), (Bytes{
-                                                        0, 0, 0, 0, 0, //
-                                                        0, 0, 0, 0, 0, //
-                                                        0, 1, 2, 3, 0, //
-                                                        0, 4, 5, 6, 0, //
-                                                    }));
+    EXPECT_EQ(image.drawOn(first.frame(0), canvas),
+        (Bytes{
+            0, 0, 0, 0, 0, //
+            0, 0, 0, 0, 0, //
+            0, 1, 2, 3, 0, //
+            0, 4, 5, 6, 0, //
+        }));
 }
 
 TEST(FrmImage, SheetHasARowPerDirectionAndACellPerFrame)
@@ -81,7 +82,9 @@ TEST(FrmImage, SheetHasARowPerDirectionAndACellPerFrame)
     const FrmImage::Sheet sheet = image.sheet();
     ASSERT_EQ(sheet.width, 3 * 6);
     ASSERT_EQ(sheet.height, 2 * 10);
-    const auto at = [&sheet](int x, int y) { return sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)]; };
+    const auto at = [&sheet](int x, int y) {
+        return sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)];
+    };
     // Direction 0, frame 0: its top left pixel at (-1, -2), one column and two rows into the cell.
     EXPECT_EQ(at(1, 2), 1);
     EXPECT_EQ(at(0, 2), 0);
@@ -114,7 +117,8 @@ TEST(FrmImage, WithoutAUsableTableReadsTheFrameAfterTheHeader)
     std::string file(FrmImage::HeaderSize, '\xEE');
     file += frmbuilder::frameBytes({3, 2, 7, 7, {1, 2, 3, 4, 5, 6}});
     const FrmImage image(file);
-    const TFrmFile first(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(file.data()), file.size()));
+    const TFrmFile first(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(file.data()), file.size()));
 
     ASSERT_EQ(image.directions().size(), 1u);
     const FrmFrame &frame = image.directions()[0].frame(0);

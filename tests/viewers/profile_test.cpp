@@ -44,23 +44,24 @@ void PrintTo(const Row &row, std::ostream *out)
 TEST(ProHeader, ItemFieldsWithTheirMeaning)
 {
     // A scripted weapon: PID 0x00000013, text 1900, art items line 36.
-    const std::string bytes = BigEndian({0x00000013, 1900, 0x00000024, 2, 0x10000, 0x20000010, 0x00000800,
-                                  0x03000042, 3, 1, 2, 5, 250, 0x07000023})
+    const std::string bytes = BigEndian({0x00000013, 1900, 0x00000024, 2, 0x10000, 0x20000010, 0x00000800, 0x03000042,
+                                  3, 1, 2, 5, 250, 0x07000023})
         + std::string(30, '\0');
     const ProHeader header = ReadProHeader(bytes);
     EXPECT_EQ(header.type, ProType::Item);
-    EXPECT_EQ(RowsOf(header), (std::vector<Row>{
-                                  {"PID", "0x00000013 (item, list line 19)"},
-                                  {"Message id", "1900"},
-                                  {"FID", "0x00000024 (art\\items, list line 36)"},
-                                  {"Light radius", "2"},
-                                  {"Light intensity", "65536"},
-                                  {"Flags", "0x20000010 (NoBlock, LightThru)"},
-                                  {"Extended flags", "0x00000800"},
-                                  {"Script id", "0x03000042 (item script, scripts.lst line 66)"},
-                                  {"Item type", "3 (weapon)"},
-                                  {"Material", "1 (metal)"},
-                              }));
+    EXPECT_EQ(RowsOf(header),
+        (std::vector<Row>{
+            {"PID", "0x00000013 (item, list line 19)"},
+            {"Message id", "1900"},
+            {"FID", "0x00000024 (art\\items, list line 36)"},
+            {"Light radius", "2"},
+            {"Light intensity", "65536"},
+            {"Flags", "0x20000010 (NoBlock, LightThru)"},
+            {"Extended flags", "0x00000800"},
+            {"Script id", "0x03000042 (item script, scripts.lst line 66)"},
+            {"Item type", "3 (weapon)"},
+            {"Material", "1 (metal)"},
+        }));
     EXPECT_EQ(header.fields[0].hex, "00 00 00 13");
     EXPECT_EQ(header.fields[2].offset, 8u);
 }
@@ -74,8 +75,8 @@ TEST(ProHeader, EachTypeHasItsOwnSharedFields)
     const std::vector<std::string> common = {"PID", "Message id", "FID"};
     const Case cases[] = {
         {0x01000001, {"Light radius", "Light intensity", "Flags", "Extended flags", "Script id"}},
-        {0x02000031, {"Light radius", "Light intensity", "Flags", "Extended flags", "Script id", "Scenery type",
-                         "Material"}},
+        {0x02000031,
+            {"Light radius", "Light intensity", "Flags", "Extended flags", "Script id", "Scenery type", "Material"}},
         {0x03000002, {"Light radius", "Light intensity", "Flags", "Extended flags", "Script id", "Material"}},
         {0x04000002, {"Flags", "Extended flags", "Script id", "Material"}},
         {0x05000002, {"Light radius", "Light intensity", "Flags", "Extended flags"}},
@@ -107,8 +108,8 @@ TEST(ProHeader, ShortFileMarksTheFieldsItLacks)
 
 TEST(HexDump, SixteenBytesALineLedByTheOffset)
 {
-    EXPECT_EQ(HexDump(std::string(17, '\xAB')),
-        "00000000  AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n00000010  AB\n");
+    EXPECT_EQ(
+        HexDump(std::string(17, '\xAB')), "00000000  AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n00000010  AB\n");
 }
 
 } // namespace
