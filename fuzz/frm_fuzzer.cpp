@@ -13,7 +13,7 @@
 namespace {
 
 // Pictures this large say nothing more about the reader and only slow it down.
-constexpr std::uint64_t PictureLimit = 1 << 20;
+constexpr std::uint64_t PictureLimit = 1 << 16;
 // Every pixel a frame claims is read into here, so a read past the file shows.
 volatile unsigned g_sink = 0;
 
@@ -30,7 +30,10 @@ void exercise(const crateview::FrmImage &image)
                 image.drawOn(frame, canvas);
         }
     }
-    if (crateview::area(image.canvas()) <= PictureLimit)
+    std::uint64_t cells = 0;
+    for (const crateview::FrmDirection &direction : image.directions())
+        cells += direction.frameCount;
+    if (cells * crateview::area(image.canvas()) <= PictureLimit)
         image.sheet();
 }
 

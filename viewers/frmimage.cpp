@@ -80,18 +80,18 @@ std::optional<int> FrmImage::directionOfName(const std::string &fileName)
     return ending[3] - '0';
 }
 
-FrmFrame FrmImage::readFrame(std::size_t at) const
+FrmFrame FrmImage::readFrame(std::size_t at, bool useCount) const
 {
     FrmFrame frame;
     if (at > m_data.size() || m_data.size() - at < FrameHeaderSize)
         return frame;
     frame.width = static_cast<int>(ReadU16(m_data, at));
     frame.height = static_cast<int>(ReadU16(m_data, at + 2));
-    const std::uint64_t pixelCount = ReadU32(m_data, at + 4);
+    const std::uint64_t area = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
+    const std::uint64_t pixelCount = useCount ? ReadU32(m_data, at + 4) : area;
     frame.shiftX = ReadS16(m_data, at + 8);
     frame.shiftY = ReadS16(m_data, at + 10);
     frame.pixelsAt = at + FrameHeaderSize;
-    const std::uint64_t area = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
     // The pixel count decides where the next frame starts: it must hold the
     // whole frame and stay inside the file.
     frame.readable = area > 0 && pixelCount >= area && pixelCount <= m_data.size() - frame.pixelsAt;
@@ -111,9 +111,9 @@ void FrmImage::readTable(std::optional<int> onlyDirection)
     };
 
     // Without a usable table the file is read as a single-frame viewer reads
-    // it: one frame right after the header.
+    // it: one frame right after the header, whatever its count and shifts say.
     if (perDirection == 0 || !readFrame(firstFrameAt(0)).readable) {
-        FrmFrame frame = readFrame(HeaderSize);
+        FrmFrame frame = readFrame(HeaderSize, false);
         m_directions.push_back({onlyDirection.value_or(0), 1, {}});
         frame.shiftX = frame.shiftY = 0;
         frame.left = -(frame.width / 2);

@@ -101,7 +101,8 @@ public:
 
 private:
     void readTable(std::optional<int> onlyDirection);
-    FrmFrame readFrame(std::size_t at) const;
+    // `useCount`: the frame's pixel count must cover it and stay in the file.
+    FrmFrame readFrame(std::size_t at, bool useCount = true) const;
 
     std::string m_data;
     int m_framesPerSecond = 10;

@@ -118,15 +118,18 @@ bool LooksDoubleByte(std::string_view bytes)
     return pairs > 0;
 }
 
-// Big5 or GBK, by ICU's recognisers of Chinese character frequencies; where
-// they give no answer, the one that decodes the bytes.
-TextEncoding ChineseEncoding(std::string_view bytes)
-{
-    const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
-    const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
-    if (big5 != gbk)
-        return big5 ? TextEncoding::Big5 : TextEncoding::Gbk;
+// ICU's confidence from which a Chinese reading wins outright.
+constexpr int SureConfidence = 50;
 
+struct ChineseReading {
+    TextEncoding encoding;
+    int confidence; // ICU's, 0 to 100
+};
+
+// Big5 or GBK, by ICU's recognisers of Chinese character frequencies; where
+// only one of them decodes the bytes, that one.
+ChineseReading BestChineseReading(std::string_view bytes)
+{
     int big5Confidence = 0;
     int gbkConfidence = 0;
     UErrorCode status = U_ZERO_ERROR;
@@ -145,7 +148,13 @@ TextEncoding ChineseEncoding(std::string_view bytes)
         }
         ucsdet_close(detector);
     }
-    return big5Confidence > gbkConfidence ? TextEncoding::Big5 : TextEncoding::Gbk;
+    const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
+    const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
+    if (big5 != gbk)
+        return big5 ? ChineseReading{TextEncoding::Big5, big5Confidence}
+                    : ChineseReading{TextEncoding::Gbk, gbkConfidence};
+    return big5Confidence > gbkConfidence ? ChineseReading{TextEncoding::Big5, big5Confidence}
+                                          : ChineseReading{TextEncoding::Gbk, gbkConfidence};
 }
 
 // The fifteen most frequent letters of Russian text make up about 85 per cent
@@ -226,24 +235,35 @@ TextEncoding GuessEncoding(std::string_view bytes)
 {
     if (IsValidIn(bytes, TextEncoding::Utf8))
         return TextEncoding::Utf8;
-    if (LooksDoubleByte(bytes))
-        return ChineseEncoding(bytes);
-
-    std::size_t upperBytes = 0;
-    std::size_t asciiLetters = 0;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        upperBytes += byte >= 0x80;
-        asciiLetters += (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+    // A few words of Russian can pair up like Chinese characters; the
+    // frequencies of real Chinese text leave no doubt.
+    const bool doubleByte = LooksDoubleByte(bytes);
+    std::optional<ChineseReading> chinese;
+    if (doubleByte) {
+        chinese = BestChineseReading(bytes);
+        if (chinese->confidence >= SureConfidence)
+            return chinese->encoding;
     }
-    // Russian words are written in upper bytes, western ones mostly in ASCII
-    // letters with an accented one here and there.
-    if (upperBytes > 0 && upperBytes * 2 >= asciiLetters) {
+
+    // Russian words are runs of upper bytes; western words are ASCII letters
+    // with an accented one here and there.
+    std::size_t upperBytes = 0;
+    std::size_t inRuns = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto isUpper = [&bytes](std::size_t at) {
+            return at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80;
+        };
+        if (!isUpper(i))
+            continue;
+        ++upperBytes;
+        inRuns += (i > 0 && isUpper(i - 1)) || isUpper(i + 1);
+    }
+    if (upperBytes > 0 && inRuns * 2 >= upperBytes) {
         const RussianReading reading = BestRussianReading(bytes, upperBytes);
         if (reading.share >= 0.5)
             return reading.encoding;
     }
-    return TextEncoding::Windows1252;
+    return chinese ? chinese->encoding : TextEncoding::Windows1252;
 }
 
 TextEncoding Resolve(TextEncoding encoding, std::string_view bytes)

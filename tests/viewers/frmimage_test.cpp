@@ -113,9 +113,10 @@ TEST(FrmImage, SingleDirectionFileTakesItsDirectionFromTheName)
 
 TEST(FrmImage, WithoutAUsableTableReadsTheFrameAfterTheHeader)
 {
-    // A header of filler bytes, as a single-frame viewer accepts it.
+    // A header of filler bytes and a frame whose count and shifts are filler
+    // too, as a single-frame viewer accepts them: only width and height count.
     std::string file(FrmImage::HeaderSize, '\xEE');
-    file += frmbuilder::frameBytes({3, 2, 7, 7, {1, 2, 3, 4, 5, 6}});
+    file += frmbuilder::frameBytes({3, 2, 7, 7, {1, 2, 3, 4, 5, 6}, 1, 0x7FFFFFFF});
     const FrmImage image(file);
     const TFrmFile first(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(file.data()), file.size()));

@@ -89,6 +89,8 @@ TEST(MsgEncoding, GuessPicksTheEncodingFromTheBytes)
         EXPECT_EQ(EncodingName(GuessEncoding(fixture.bytes)), EncodingName(fixture.guess)) << fixture.name;
     EXPECT_EQ(GuessEncoding("{100}{}{Plain ASCII}\r\n"), TextEncoding::Utf8);
     EXPECT_EQ(GuessEncoding(""), TextEncoding::Utf8);
+    // One Russian word of even length pairs up like two-byte characters; it is still Russian.
+    EXPECT_EQ(GuessEncoding("first line\n\xCF\xF0\xE8\xE2\xE5\xF2\n"), TextEncoding::Windows1251);
     // Guess in the viewer gives the rows of the encoding it picks.
     for (const Fixture &fixture : Fixtures())
         EXPECT_EQ(ShownMsgRows(fixture.bytes, TextEncoding::Guess), ShownMsgRows(fixture.bytes, fixture.guess));
@@ -117,7 +119,7 @@ TEST(MsgEncoding, BraceThatIsTheSecondByteOfAChineseCharacterIsText)
     }
 }
 
-TEST(MsgEncoding, CodeTablesKeepThePartsParsing)
+TEST(MsgEncoding, CodeTablesConvertBeforeParsing)
 {
     // Fargus turns 0xB0 into 0x00, which ends the text of its line.
     EXPECT_EQ(ShownMsgRows("{1}{}{\x8F\xE0\xB0rest}\n", TextEncoding::Fargus), (std::vector<MsgRow>{{"1", "", "Пр"}}));
