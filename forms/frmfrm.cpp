@@ -131,6 +131,8 @@ TFrmForm::TFrmForm(QWidget *owner, QImage frameBitmap, crateview::FrmImage image
     ExportFrameButton->setObjectName(QStringLiteral("ExportFrameButton"));
     ExportSheetButton->setObjectName(QStringLiteral("ExportSheetButton"));
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // A long status line is cut, never widens the window.
+    StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     PlayTimer->setInterval(1000 / m_image.framesPerSecond());
     CycleTimer->setInterval(CycleTickMs);
 

@@ -39,9 +39,9 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices ser
     ComboBox1->setGeometry(8, 6, 145, 21);
     ComboBox1->addItems({QStringLiteral("Levaja"), QStringLiteral("Fargus")});
     auto *encodingLabel = new QLabel(QStringLiteral("Encoding"), Panel1);
-    encodingLabel->setGeometry(161, 6, 48, 21);
+    encodingLabel->setGeometry(161, 6, 56, 21);
     EncodingList->setObjectName(QStringLiteral("EncodingList"));
-    EncodingList->setGeometry(209, 6, 125, 21);
+    EncodingList->setGeometry(219, 6, 115, 21);
     AddEncodingItems(*EncodingList);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->setGeometry(342, 6, 150, 21);
