@@ -67,11 +67,11 @@ void LendArchivePalettes(ViewerServices &services, TForm1 &form)
         TDatFile &archive = *window->Archive;
         archive.ResetScan();
         while (archive.FindNext("", false)) {
-            std::string low = archive.EntryName;
+            std::string low = archive.EntryName();
             std::transform(low.begin(), low.end(), low.begin(),
                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
             if (low.ends_with(".pal"))
-                names.push_back(archive.EntryName);
+                names.push_back(archive.EntryName());
         }
         return names;
     };
@@ -80,7 +80,7 @@ void LendArchivePalettes(ViewerServices &services, TForm1 &form)
             return std::nullopt;
         std::vector<std::string> selection{name};
         const std::string copy = window->Archive->ExtractFiles(&selection, window->TempFolder);
-        if (window->Archive->ErrorPending) {
+        if (window->Archive->ErrorPending()) {
             window->Archive->ShowError();
             return std::nullopt;
         }
