@@ -5,6 +5,7 @@
 #include "cli/viewercommands.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,18 @@ Commands:
   compact ARCHIVE                        rewrite the archive without the bytes no entry uses
   check ARCHIVE                          read every entry back, search the directory as the game does,
                                          and print each problem found
-  msg FILE [--table Levaja|Fargus]       print the rows of a .msg file: value, value 2 and text,
-                                         tab-separated, as UTF-8 (code table Levaja when omitted)
-  frm FILE OUT                           write the first frame of a .frm file as OUT.bmp or OUT.png
+  msg FILE [--table Levaja|Fargus | --encoding NAME | --encoding guess]
+                                         print the rows of a .msg file: value, value 2 and text,
+                                         tab-separated, as UTF-8 (code table Levaja when omitted);
+                                         NAME: Windows-1250, Windows-1251, Windows-1252, CP866, Big5,
+                                         GBK or UTF-8; guess picks one from the file's bytes
+  frm FILE OUT [--direction D] [--frame N] [--sheet] [--palette PAL] [--transparent]
+                                         write a frame of a .frm (or .fr0-.fr5) file as OUT.bmp or
+                                         OUT.png: without options the first frame as it follows the
+                                         header; D 0-5 and N from 0 choose another; --sheet writes every
+                                         frame of every direction, a row per direction; PAL is a .pal
+                                         file instead of the built-in palette; --transparent makes
+                                         colour 0 transparent (PNG only)
   --help                                 show this help
 
 Archive paths (PREFIX, ITEM, FOLDER, FROM, TO) may be written with / or \.
@@ -44,6 +54,65 @@ int usageError()
 {
     std::fputs(Usage, stderr);
     return cli::ExitUsage;
+}
+
+std::optional<int> parseNumber(const std::string &text, int max)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    return value <= max ? std::optional<int>(value) : std::nullopt;
+}
+
+int runMsg(const std::vector<std::string> &args)
+{
+    if (args.size() == 1)
+        return cli::printMsg(args[0], crateview::TextEncoding::Levaja);
+    if (args.size() != 3)
+        return usageError();
+    const auto encoding = crateview::EncodingByName(args[2]);
+    if (args[1] == "--table" && encoding && crateview::IsCodeTable(*encoding))
+        return cli::printMsg(args[0], *encoding);
+    if (args[1] == "--encoding" && encoding && !crateview::IsCodeTable(*encoding))
+        return cli::printMsg(args[0], *encoding);
+    return usageError();
+}
+
+int runFrm(const std::vector<std::string> &args)
+{
+    if (args.size() < 2 || cli::pictureKindOf(args[1]) == cli::PictureKind::None)
+        return usageError();
+    cli::FrmOptions options;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string &option = args[i];
+        const bool takesValue = option == "--direction" || option == "--frame" || option == "--palette";
+        if (takesValue && i + 1 >= args.size())
+            return usageError();
+        if (option == "--direction") {
+            options.direction = parseNumber(args[++i], 5);
+            if (!options.direction)
+                return usageError();
+        } else if (option == "--frame") {
+            options.frame = parseNumber(args[++i], 65535);
+            if (!options.frame)
+                return usageError();
+        } else if (option == "--palette") {
+            options.palette = args[++i];
+            if (options.palette.empty())
+                return usageError();
+        } else if (option == "--sheet") {
+            options.sheet = true;
+        } else if (option == "--transparent") {
+            options.transparent = true;
+        } else {
+            return usageError();
+        }
+    }
+    // A sheet holds every frame; a BMP has no transparency.
+    if ((options.sheet && (options.direction || options.frame))
+        || (options.transparent && cli::pictureKindOf(args[1]) != cli::PictureKind::Png))
+        return usageError();
+    return cli::convertFrm(args[0], args[1], options);
 }
 
 int runAdd(const std::vector<std::string> &args)
@@ -109,11 +178,9 @@ int main(int argc, char **argv)
         return cli::renameEntry(args[0], args[1], args[2]);
     if (command == "compact" && args.size() == 1)
         return cli::compactArchive(args[0]);
-    if (command == "msg" && args.size() == 1)
-        return cli::printMsg(args[0], "Levaja");
-    if (command == "msg" && args.size() == 3 && args[1] == "--table" && (args[2] == "Levaja" || args[2] == "Fargus"))
-        return cli::printMsg(args[0], args[2]);
-    if (command == "frm" && args.size() == 2 && cli::pictureKindOf(args[1]) != cli::PictureKind::None)
-        return cli::convertFrm(args[0], args[1]);
+    if (command == "msg")
+        return runMsg(args);
+    if (command == "frm")
+        return runFrm(args);
     return usageError();
 }

@@ -2,48 +2,37 @@
 
 #include "cli/commands.h"
 #include "platform/filecontent.h"
-#include "viewers/codetables.h"
 #include "viewers/frmfile.h"
-#include "viewers/msgparser.h"
+#include "viewers/frmimage.h"
+#include "viewers/msgfile.h"
+#include "viewers/palfile.h"
 #include "viewers/pngfile.h"
 
 #include <cctype>
 #include <cstdio>
-#include <optional>
+#include <filesystem>
 #include <vector>
 
 namespace cli {
+namespace {
 
-PictureKind pictureKindOf(std::string name)
+int writePicture(const std::string &out, const std::vector<std::uint8_t> &picture)
 {
-    for (char &c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name.ends_with(".bmp"))
-        return PictureKind::Bmp;
-    return name.ends_with(".png") ? PictureKind::Png : PictureKind::None;
-}
-
-int printMsg(const std::string &file, const std::string &table)
-{
-    const auto bytes = platform::readWholeFile(file);
-    if (!bytes) {
-        std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
+    if (picture.empty() || !platform::replaceFileContent(out, picture.data(), picture.size(), 0666, false)) {
+        std::fprintf(stderr, "Cannot write %s.\n", out.c_str());
         return ExitFailed;
     }
-    const auto &codeTable
-        = crateview::CodeTableFor(table == "Fargus" ? crateview::CodeTableId::Fargus : crateview::CodeTableId::Levaja);
-    std::string out;
-    for (const crateview::MsgRow &row : crateview::ParseMsg(*bytes, codeTable)) {
-        for (const std::string *column : {&row.value, &row.value2, &row.data}) {
-            out += crateview::Cp1251ToUtf8(crateview::EscapeMsgColumn(*column));
-            out.push_back(column == &row.data ? '\n' : '\t');
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+    return ExitOk;
 }
 
-int convertFrm(const std::string &file, const std::string &out)
+int failed(const std::string &file, const std::string &why)
+{
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
+    return ExitFailed;
+}
+
+// The first frame exactly as a single-frame viewer reads it.
+int convertFirstFrame(const std::string &file, const std::string &out)
 {
     const crateview::TFrmFile frm{std::filesystem::path(file)};
     if (frm.error() == crateview::TFrmFile::Error::CannotRead) {
@@ -54,14 +43,96 @@ int convertFrm(const std::string &file, const std::string &out)
         std::fprintf(stderr, "%s holds no whole first frame.\n", file.c_str());
         return ExitFailed;
     }
-    const std::vector<std::uint8_t> picture = pictureKindOf(out) == PictureKind::Bmp
-        ? frm.bmpFile()
-        : crateview::IndexedPng(frm.frameWidth(), frm.frameHeight(), frm.pixels(), frm.palette());
-    if (picture.empty() || !platform::replaceFileContent(out, picture.data(), picture.size(), 0666, false)) {
-        std::fprintf(stderr, "Cannot write %s.\n", out.c_str());
+    return writePicture(out,
+        pictureKindOf(out) == PictureKind::Bmp
+            ? frm.bmpFile()
+            : crateview::IndexedPng(frm.frameWidth(), frm.frameHeight(), frm.pixels(), frm.palette()));
+}
+
+} // namespace
+
+PictureKind pictureKindOf(std::string name)
+{
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.ends_with(".bmp"))
+        return PictureKind::Bmp;
+    return name.ends_with(".png") ? PictureKind::Png : PictureKind::None;
+}
+
+int printMsg(const std::string &file, crateview::TextEncoding encoding)
+{
+    const crateview::MsgFile msg(file);
+    if (!msg.isReadable()) {
+        std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
         return ExitFailed;
     }
-    return ExitOk;
+    std::string out;
+    for (const crateview::MsgRow &row : msg.rows(encoding)) {
+        for (const std::string *column : {&row.value, &row.value2, &row.data}) {
+            out += crateview::EscapeMsgColumn(*column);
+            out.push_back(column == &row.data ? '\n' : '\t');
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+}
+
+int convertFrm(const std::string &file, const std::string &out, const FrmOptions &options)
+{
+    if (!options.any())
+        return convertFirstFrame(file, out);
+
+    crateview::Palette palette = crateview::FramePalette;
+    if (!options.palette.empty()) {
+        const auto pal = crateview::ReadPalFile(options.palette);
+        if (!pal)
+            return failed(options.palette, "this is no palette of 256 colours.");
+        palette = pal->colours;
+    }
+    const std::string name = std::filesystem::path(file).filename().string();
+    const auto image = crateview::FrmImage::read(file, crateview::FrmImage::directionOfName(name));
+    if (!image) {
+        std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
+        return ExitFailed;
+    }
+
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    if (options.sheet) {
+        for (const crateview::FrmDirection &direction : image->directions()) {
+            if (!direction.allReadable())
+                return failed(file, "direction " + std::to_string(direction.number) + ": this frame cannot be read");
+        }
+        crateview::FrmImage::Sheet sheet = image->sheet();
+        if (sheet.pixels.empty())
+            return failed(file, "the frames are too large for one sheet.");
+        width = sheet.width;
+        height = sheet.height;
+        pixels = std::move(sheet.pixels);
+    } else {
+        const int directionNumber = options.direction.value_or(image->directions().front().number);
+        const crateview::FrmDirection *direction = image->direction(directionNumber);
+        if (!direction)
+            return failed(file, "there is no direction " + std::to_string(directionNumber) + " in this file.");
+        const int frameIndex = options.frame.value_or(0);
+        if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= direction->frameCount)
+            return failed(file,
+                "there is no frame " + std::to_string(frameIndex) + " in direction " + std::to_string(directionNumber)
+                    + " (it has " + std::to_string(direction->frameCount) + ").");
+        const crateview::FrmFrame &frame = direction->frame(static_cast<std::size_t>(frameIndex));
+        if (!frame.readable)
+            return failed(file, "this frame cannot be read");
+        width = frame.width;
+        height = frame.height;
+        const auto framePixels = image->pixels(frame);
+        pixels.assign(framePixels.begin(), framePixels.end());
+    }
+    return writePicture(out,
+        pictureKindOf(out) == PictureKind::Bmp
+            ? crateview::IndexedBmp(width, height, pixels, palette)
+            : crateview::IndexedPng(width, height, pixels, palette, options.transparent));
 }
 
 } // namespace cli

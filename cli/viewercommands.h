@@ -1,18 +1,33 @@
 #pragma once
-// The viewers' readers on the command line: a .msg file as rows, the first
-// frame of a .frm file as a picture.
+// The viewers' readers on the command line: a .msg file as rows, frames of a
+// .frm file as pictures.
 
+#include "viewers/textencoding.h"
+
+#include <optional>
 #include <string>
 
 namespace cli {
 
-// `table` is "Levaja" or "Fargus".
-int printMsg(const std::string &file, const std::string &table);
+// Rows as UTF-8, through `encoding` (Guess resolved from the file).
+int printMsg(const std::string &file, crateview::TextEncoding encoding);
+
 enum class PictureKind { None, Bmp, Png };
 // The kind of picture a file name asks for, by its ending (any case).
 PictureKind pictureKindOf(std::string name);
 
-// Writes a .bmp or .png, chosen by the ending of `out`.
-int convertFrm(const std::string &file, const std::string &out);
+struct FrmOptions {
+    std::optional<int> direction;
+    std::optional<int> frame;
+    bool sheet = false;
+    std::string palette; // a .pal file; empty for the built-in palette
+    bool transparent = false; // colour 0 transparent (PNG only)
+
+    bool any() const { return direction || frame || sheet || !palette.empty() || transparent; }
+};
+
+// Writes a .bmp or .png, chosen by the ending of `out`: without options the
+// first frame as it lies after the header, else the frame or sheet asked for.
+int convertFrm(const std::string &file, const std::string &out, const FrmOptions &options = {});
 
 } // namespace cli

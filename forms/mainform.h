@@ -6,6 +6,7 @@
 
 #include "archive/datfile.h"
 #include "forms/filelistview.h"
+#include "viewers/textencoding.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -96,6 +97,8 @@ public:
     bool StartupShown = false;
     // The code table the MSG viewers use, kept for the run.
     int MsgCodeTable = 0;
+    // The text viewers' Encoding, kept for the run; a code table here means MsgCodeTable.
+    crateview::TextEncoding MsgEncoding = crateview::TextEncoding::Levaja;
     TAbout *About;
 
     // Components.

@@ -37,6 +37,9 @@ void TForm1::OpenSelectedEntries()
 {
     const std::string path = RunExtraction(false, true);
     // A path ending in a separator names the folder alone: no entry was written.
-    if (!path.empty() && path.back() != '/')
-        OpenExtractedFile(this, path, MsgCodeTable, m_launcher);
+    if (!path.empty() && path.back() != '/') {
+        ViewerServices services{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
+        LendArchivePalettes(services, *this);
+        OpenExtractedFile(this, path, services);
+    }
 }

@@ -1,17 +1,21 @@
 #pragma once
 // TfrmMsg: the MSG viewer. Shows one .msg file as rows of "Value", "Value 2"
 // and "Data", its bytes converted through the code table picked in the
-// drop-down list. The window deletes itself, and the file's bytes with it,
-// when it is closed.
+// drop-down list, or through the encoding picked beside it; a find field
+// keeps the rows that hold its text. The window deletes itself, and the
+// file's bytes with it, when it is closed.
+
+#include "forms/viewerservices.h"
+#include "viewers/msgfile.h"
 
 #include <QIcon>
 #include <QWidget>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QStatusBar;
 class QTreeWidget;
 
@@ -19,30 +23,36 @@ class TfrmMsg : public QWidget
 {
     Q_OBJECT
 public:
-    // Shows the window at once, filled through the table `msgCodeTable` names
-    // (0 Levaja, else Fargus). `msgCodeTable` is the main window's choice,
-    // kept for the run: picking a table writes it, so later viewers start
-    // with it. It must outlive the window.
-    TfrmMsg(QWidget *owner, const std::string &fileName, int &msgCodeTable);
+    // Shows the window at once, filled through the choice `services` keeps:
+    // the table `msgCodeTable` names (0 Levaja, else Fargus), or another
+    // encoding. Picking a table or an encoding writes that choice, so later
+    // viewers start with it; its references must outlive the window.
+    TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices services);
 
     QWidget *Panel1;
     QComboBox *ComboBox1;
+    QComboBox *EncodingList;
+    QLineEdit *FindEdit;
     QTreeWidget *ListView1;
     QStatusBar *StatusBar1;
     QLabel *StatusPanel0;
 
     void ComboBox1Change();
+    void EncodingChange();
+    // Hides the rows that do not hold the find field's text.
+    void FilterRows();
 
     // Bytes read from the file; 0 when it could not be read.
-    std::uint32_t FileSize() const { return static_cast<std::uint32_t>(FileData.size()); }
+    std::uint32_t FileSize() const { return static_cast<std::uint32_t>(m_file.bytes().size()); }
 
 private:
-    void LoadFile(const std::string &fileName);
     void FillList();
     void AddRow(const std::string &value, const std::string &value2, const std::string &text);
+    void showChoice(crateview::TextEncoding encoding);
 
-    int &m_msgCodeTable;
+    ViewerServices m_services;
     QIcon m_rowPicture;
-    // The whole file, read once; empty when it could not be read.
-    std::vector<std::uint8_t> FileData;
+    // The whole file, read once.
+    crateview::MsgFile m_file;
+    QString m_shownName;
 };

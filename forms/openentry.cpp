@@ -1,25 +1,91 @@
 #include "forms/openentry.h"
 
 #include "forms/frmfrm.h"
+#include "forms/mainform.h"
 #include "forms/msgfrm.h"
+#include "forms/palfrm.h"
+#include "forms/profrm.h"
+#include "forms/textfrm.h"
 #include "platform/desktop/launcher.h"
+#include "platform/desktop/tempfolder.h"
+#include "platform/filecontent.h"
+#include "viewers/frmimage.h"
 
 #include <QFile>
+#include <QPointer>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
-void OpenExtractedFile(QWidget *owner, const std::string &path, int &msgCodeTable, desktop::Launcher &launcher)
+namespace {
+
+constexpr std::array<std::string_view, 8> TextEndings = {".txt", ".lst", ".ssl", ".cfg", ".ini", ".gam", ".sve", ".h"};
+
+std::string LowerFileName(const std::string &path)
 {
-    std::string low = path;
+    std::string low = path.substr(path.find_last_of('/') + 1);
     std::transform(low.begin(), low.end(), low.begin(),
         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    if (low.find(".frm") != std::string::npos) {
-        OpenFrmViewer(owner, path);
+    return low;
+}
+
+} // namespace
+
+void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services)
+{
+    const std::string low = LowerFileName(path);
+    if (low.find(".frm") != std::string::npos || crateview::FrmImage::directionOfName(low)) {
+        OpenFrmViewer(owner, path, services);
         return;
     }
     if (low.find(".msg") != std::string::npos) {
-        new TfrmMsg(owner, path, msgCodeTable);
+        new TfrmMsg(owner, path, services);
         return;
     }
-    // Whether a program started is not reported: a failure ends the command quietly.
-    launcher.openWithAssociatedProgram(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (low.ends_with(".pal")) {
+        new TPalForm(owner, path);
+        return;
+    }
+    if (low.ends_with(".pro")) {
+        new TProForm(owner, path);
+        return;
+    }
+    const bool text = std::any_of(
+        TextEndings.begin(), TextEndings.end(), [&low](std::string_view ending) { return low.ends_with(ending); });
+    // A program that is missing, or does not start, leaves the file to the text window.
+    if (text || !services.launcher.openWithAssociatedProgram(QFile::decodeName(QByteArray::fromStdString(path))))
+        new TTextForm(owner, path, services);
+}
+
+void LendArchivePalettes(ViewerServices &services, TForm1 &form)
+{
+    const QPointer<TForm1> window(&form);
+    services.archivePalettes = [window] {
+        std::vector<std::string> names;
+        if (!window || !window->Archive || window->engineRunning())
+            return names;
+        TDatFile &archive = *window->Archive;
+        archive.ResetScan();
+        while (archive.FindNext("", false)) {
+            std::string low = archive.EntryName();
+            std::transform(low.begin(), low.end(), low.begin(),
+                [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+            if (low.ends_with(".pal"))
+                names.push_back(archive.EntryName());
+        }
+        return names;
+    };
+    services.readArchiveEntry = [window](const std::string &name) -> std::optional<std::string> {
+        if (!window || !window->Archive || window->engineRunning() || !desktop::ensurePrivateFolder(window->TempFolder))
+            return std::nullopt;
+        std::vector<std::string> selection{name};
+        const std::string copy = window->Archive->ExtractFiles(&selection, window->TempFolder);
+        if (window->Archive->ErrorPending()) {
+            window->Archive->ShowError();
+            return std::nullopt;
+        }
+        if (copy.empty() || copy.back() == '/')
+            return std::nullopt;
+        return platform::readWholeFile(copy);
+    };
 }

@@ -1,19 +1,24 @@
 #pragma once
-// Opening a file copied out of the archive: a .frm image in the FRM viewer,
-// a .msg text in the MSG viewer, anything else in the desktop's program for
-// its type.
+// Opening a file copied out of the archive in the window its name asks for:
+// images (.frm, .fr0-.fr5) in the FRM viewer, .msg texts in the MSG viewer,
+// palettes (.pal) as a grid, prototypes (.pro) as a table, text types in a
+// read-only text window, anything else in the desktop's program for its type
+// and, when the desktop has none, in the text window too.
+
+#include "forms/viewerservices.h"
 
 #include <string>
 
 class QWidget;
+class TForm1;
 
-namespace desktop {
-class Launcher;
-}
+// The choice looks at the copy's own file name, lower-cased, never at the
+// folders above it: a name that holds ".frm" goes to the FRM viewer, else one
+// holding ".msg" to the MSG viewer; the other kinds go by their ending.
+// Viewer windows are owned by `owner` and live until closed; the references
+// in `services` must outlive them.
+void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services);
 
-// The choice looks at the whole lower-cased path, not only its ending: a path
-// that holds ".frm" anywhere goes to the FRM viewer, else one holding ".msg"
-// to the MSG viewer. Viewer windows are owned by `owner` and live until
-// closed; `msgCodeTable` is the MSG viewers' code-table choice kept for the
-// run and must outlive them.
-void OpenExtractedFile(QWidget *owner, const std::string &path, int &msgCodeTable, desktop::Launcher &launcher);
+// The palettes of the archive that `form` has open when a viewer asks, read
+// through the engine into the private viewing folder like any opened entry.
+void LendArchivePalettes(ViewerServices &services, TForm1 &form);

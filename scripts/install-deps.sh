@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libdeflate-dev libgtest-dev googletest
+  zlib1g-dev libdeflate-dev libicu-dev libgtest-dev googletest
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   clang libclang-rt-14-dev clang-format
   zip unzip python3

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
-# tests offscreen), builds the Debian package and checks it, and gives the
-# archive fuzzer a short run on its seed corpus.
+# tests offscreen), builds the Debian package and checks it, and gives each
+# fuzzer a short run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +27,5 @@ scripts/package.sh
 scripts/check-package.sh build-package/crateview_*.deb
 
 echo "== Fuzzing the readers briefly"
-OTHER_SECONDS="${OTHER_FUZZ_SECONDS:-10}" scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+scripts/fuzz.sh "${FUZZ_SECONDS:-30}" archive
+scripts/fuzz.sh "${FUZZ_OTHER_SECONDS:-5}" dat1 msg frm

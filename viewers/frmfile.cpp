@@ -1,32 +1,16 @@
 #include "viewers/frmfile.h"
 
-#include <fstream>
-#include <optional>
+#include "platform/filecontent.h"
 
 namespace crateview {
 namespace {
 
-constexpr std::size_t FrameHeaderOffset = 62; // the first frame follows the file header
+constexpr std::size_t FrameHeaderOffset = TFrmFile::FirstFrameOffset;
 constexpr std::size_t PixelsOffset = FrameHeaderOffset + 12;
 constexpr std::uint32_t InfoHeaderSize = 40;
 constexpr std::uint32_t ColourTableSize = 256 * 4;
 constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::uint32_t BitmapPixelsOffset = FileHeaderSize + InfoHeaderSize + ColourTableSize;
-
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path &fileName)
-{
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
-    if (!file)
-        return std::nullopt;
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        return std::nullopt;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char *>(data.data()), size))
-        return std::nullopt;
-    return data;
-}
 
 int ReadBigEndian16(std::span<const std::uint8_t> data, std::size_t offset)
 {
@@ -46,7 +30,8 @@ void AppendLittleEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
 }
 
 // The frame as a packed DIB; positive height, so rows are stored bottom-up.
-std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels, int width, int height, int rowPad)
+std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels, int width, int height, int rowPad,
+    const std::array<std::uint32_t, 256> &palette = FramePalette)
 {
     const auto rowBytes = static_cast<std::uint32_t>(width + rowPad);
     const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(height);
@@ -66,7 +51,7 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
     AppendLittleEndian32(bitmap, 256); // colours used
     AppendLittleEndian32(bitmap, 256); // colours important
 
-    for (std::uint32_t colour : FramePalette) {
+    for (std::uint32_t colour : palette) {
         bitmap.push_back(static_cast<std::uint8_t>(colour)); // blue
         bitmap.push_back(static_cast<std::uint8_t>(colour >> 8)); // green
         bitmap.push_back(static_cast<std::uint8_t>(colour >> 16)); // red
@@ -82,12 +67,26 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
     return bitmap;
 }
 
+std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t> &dib)
+{
+    std::vector<std::uint8_t> file;
+    file.reserve(FileHeaderSize + dib.size());
+    file.push_back('B');
+    file.push_back('M');
+    AppendLittleEndian32(file, static_cast<std::uint32_t>(FileHeaderSize + dib.size()));
+    AppendLittleEndian16(file, 0); // reserved
+    AppendLittleEndian16(file, 0); // reserved
+    AppendLittleEndian32(file, BitmapPixelsOffset);
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
 } // namespace
 
 TFrmFile::TFrmFile(const std::filesystem::path &fileName)
 {
-    if (const auto fileData = ReadWholeFile(fileName))
-        load(*fileData);
+    if (const auto fileData = platform::readWholeFile(fileName.string()))
+        load({reinterpret_cast<const std::uint8_t *>(fileData->data()), fileData->size()});
 }
 
 TFrmFile::TFrmFile(std::span<const std::uint8_t> fileData)
@@ -126,16 +125,13 @@ std::vector<std::uint8_t> TFrmFile::bmpFile() const
 {
     if (!isValid())
         return {};
-    std::vector<std::uint8_t> file;
-    file.reserve(FileHeaderSize + frameBitmap_.size());
-    file.push_back('B');
-    file.push_back('M');
-    AppendLittleEndian32(file, static_cast<std::uint32_t>(FileHeaderSize + frameBitmap_.size()));
-    AppendLittleEndian16(file, 0); // reserved
-    AppendLittleEndian16(file, 0); // reserved
-    AppendLittleEndian32(file, BitmapPixelsOffset);
-    file.insert(file.end(), frameBitmap_.begin(), frameBitmap_.end());
-    return file;
+    return WithFileHeader(frameBitmap_);
+}
+
+std::vector<std::uint8_t> IndexedBmp(
+    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette)
+{
+    return WithFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette));
 }
 
 } // namespace crateview

@@ -48,6 +48,8 @@ public:
     // frameBitmap() behind a 14-byte "BM" file header: a complete .bmp file.
     // Empty when !isValid().
     std::vector<std::uint8_t> bmpFile() const;
+    // The first frame as it lies in the file: after its 62-byte header.
+    static constexpr std::size_t FirstFrameOffset = 62;
 
 private:
     void load(std::span<const std::uint8_t> fileData);
@@ -59,5 +61,10 @@ private:
     std::vector<std::uint8_t> pixels_;
     std::vector<std::uint8_t> frameBitmap_;
 };
+
+// A complete 8-bit .bmp file of the pixels (top row first, `width` bytes per
+// row) with the palette's colours (0xRRGGBB).
+std::vector<std::uint8_t> IndexedBmp(
+    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette);
 
 } // namespace crateview

@@ -1,49 +1,60 @@
 #include "viewers/msgparser.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdio>
 
 namespace crateview {
 namespace {
 
-constexpr std::uint8_t LineFeed = 0x0A;
-constexpr std::uint8_t CarriageReturn = 0x0D;
+constexpr char LineFeed = 0x0A;
+constexpr char CarriageReturn = 0x0D;
 constexpr std::size_t FieldsPerEntry = 3;
 
-// Converts a line through the table; the text ends at the first byte that becomes 0x00.
-std::string ConvertLine(std::span<const std::uint8_t> line, const CodeTable &table)
+// Converts a line through the table, if any; the text ends at the first byte
+// that is (or becomes) 0x00.
+std::string ConvertLine(std::string_view line, const CodeTable *table)
 {
     std::string text;
     text.reserve(line.size());
-    for (std::uint8_t source : line) {
-        const std::uint8_t shown = table[source];
+    for (const char source : line) {
+        const auto shown = table ? static_cast<char>((*table)[static_cast<unsigned char>(source)]) : source;
         if (shown == 0)
             break;
-        text.push_back(static_cast<char>(shown));
+        text.push_back(shown);
     }
     return text;
+}
+
+// The position of the first `}` that stands as a character of its own.
+std::size_t FindClosingBrace(std::string_view text, TextEncoding encoding)
+{
+    for (std::size_t at = 0; at < text.size(); at += CharacterLength(text.substr(at), encoding)) {
+        if (text[at] == '}')
+            return at;
+    }
+    return std::string_view::npos;
 }
 
 // Appends the braced fields of `text` to `fields`. The first character of each
 // field is skipped whatever it is; a field that is still open at the end of the
 // line takes the rest of the line (an entry whose text runs on) and ends the split.
-void AppendFields(std::string_view text, std::vector<std::string> &fields)
+void AppendFields(std::string_view text, TextEncoding encoding, std::vector<std::string> &fields)
 {
     std::string_view rest = text;
     while (!rest.empty()) {
-        const std::size_t close = rest.find('}');
+        const std::size_t skipped = CharacterLength(rest, encoding);
+        const std::size_t close = FindClosingBrace(rest, encoding);
         if (close == std::string_view::npos) {
-            fields.emplace_back(rest.substr(1));
+            fields.emplace_back(rest.substr(skipped));
             return;
         }
-        fields.emplace_back(close > 0 ? rest.substr(1, close - 1) : std::string_view{});
+        // A `}` right at the start gives an empty field.
+        fields.emplace_back(close > 0 ? rest.substr(skipped, close - skipped) : std::string_view{});
         rest.remove_prefix(close + 1);
     }
 }
 
-} // namespace
-
-std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table)
+std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding)
 {
     std::vector<MsgRow> rows;
     std::string lastValue = "0";
@@ -51,22 +62,21 @@ std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeT
     // Fields of an entry whose braces are spread over several lines wait here.
     std::vector<std::string> fieldList;
 
-    const auto fileEnd = fileData.end();
-    auto cursor = fileData.begin();
-    while (cursor != fileEnd) {
-        const auto lineFeed = std::find(cursor, fileEnd, LineFeed);
-        auto lineEnd = lineFeed;
-        if (lineEnd != cursor && *(lineEnd - 1) == CarriageReturn)
+    std::size_t cursor = 0;
+    while (cursor < fileData.size()) {
+        const std::size_t lineFeed = std::min(fileData.find(LineFeed, cursor), fileData.size());
+        std::size_t lineEnd = lineFeed;
+        if (lineEnd != cursor && fileData[lineEnd - 1] == CarriageReturn)
             --lineEnd;
-        const std::string text = ConvertLine({cursor, lineEnd}, table);
-        cursor = lineFeed == fileEnd ? fileEnd : lineFeed + 1;
+        const std::string text = ConvertLine(fileData.substr(cursor, lineEnd - cursor), table);
+        cursor = lineFeed + 1;
 
         if (text.empty())
             continue;
         if (text.front() == '#') {
             rows.push_back({"-----", "", text});
         } else if (text.front() == '{') {
-            AppendFields(text, fieldList);
+            AppendFields(text, encoding, fieldList);
             if (fieldList.size() >= FieldsPerEntry) {
                 lastValue = fieldList[0];
                 lastValue2 = fieldList[1];
@@ -81,58 +91,32 @@ std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeT
     return rows;
 }
 
-std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table)
+} // namespace
+
+std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table)
 {
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(fileData.data());
-    return ParseMsg(std::span<const std::uint8_t>(bytes, fileData.size()), table);
+    return ParseMsg(std::string_view(reinterpret_cast<const char *>(fileData.data()), fileData.size()), table);
 }
 
-std::string Cp1251ToUtf8(std::string_view text)
+std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table)
 {
-    // Code points of 0x80..0xBF; 0x98 is unassigned and kept as U+0098.
-    // clang-format off
-    static constexpr std::array<char16_t, 64> UpperPunctuation = {
-        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-        0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-        0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-        0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-        0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-        0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    };
-    // clang-format on
+    // After a table every byte stands for one Windows-1251 character.
+    return Parse(fileData, &table, TextEncoding::Windows1251);
+}
 
-    std::string utf8;
-    utf8.reserve(text.size() * 2);
-    for (char c : text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        char32_t codePoint = byte;
-        if (byte >= 0xC0)
-            codePoint = 0x0410 + (byte - 0xC0u); // А..я in alphabet order
-        else if (byte >= 0x80)
-            codePoint = UpperPunctuation[byte - 0x80u];
-
-        // Every code point here is below U+10000, so at most three bytes.
-        if (codePoint < 0x80) {
-            utf8.push_back(static_cast<char>(codePoint));
-        } else if (codePoint < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        }
-    }
-    return utf8;
+std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding)
+{
+    if (IsCodeTable(encoding))
+        return ParseMsg(fileData, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
+    return Parse(fileData, nullptr, encoding);
 }
 
 std::string EscapeMsgColumn(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\t':
             escaped += "\\t";
@@ -147,7 +131,13 @@ std::string EscapeMsgColumn(std::string_view text)
             escaped += "\\n";
             break;
         default:
-            escaped.push_back(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                char code[5];
+                std::snprintf(code, sizeof code, "\\x%02X", byte);
+                escaped += code;
+            } else {
+                escaped.push_back(c);
+            }
         }
     }
     return escaped;

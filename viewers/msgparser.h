@@ -1,6 +1,10 @@
 #pragma once
+// The lines of a .msg file as the MSG viewer's rows: comments, entries of
+// three braced fields, and the lines an entry's text runs on to. Works on
+// bytes; showing the rows is left to the caller.
 
 #include "viewers/codetables.h"
+#include "viewers/textencoding.h"
 
 #include <cstdint>
 #include <span>
@@ -10,7 +14,8 @@
 
 namespace crateview {
 
-// One row of the MSG viewer. The texts are converted bytes in Windows-1251.
+// One row of the MSG viewer: bytes in the encoding the row was parsed with
+// (Windows-1251 after a code table), or UTF-8 once converted for showing.
 struct MsgRow {
     std::string value;
     std::string value2;
@@ -24,11 +29,14 @@ struct MsgRow {
 std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table);
 std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table);
 
-// Windows-1251 bytes to UTF-8, for display outside a Windows-1251 locale.
-std::string Cp1251ToUtf8(std::string_view text);
+// The same rules for a file in `encoding` (not Guess): a code table converts
+// as above; any other encoding leaves the bytes as they are, and in Big5 and
+// GBK a brace that is the second byte of a character is text.
+std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding);
 
-// Makes a column safe for one tab-separated output line:
-// tab -> \t, backslash -> \\, CR -> \r, LF -> \n.
+// Makes a column of UTF-8 safe for one tab-separated output line: tab -> \t,
+// backslash -> \\, CR -> \r, LF -> \n, and every other control byte (below
+// 0x20, and 0x7F) -> \xNN.
 std::string EscapeMsgColumn(std::string_view text);
 
 } // namespace crateview

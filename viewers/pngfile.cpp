@@ -25,8 +25,8 @@ void AppendChunk(std::vector<std::uint8_t> &png, std::string_view type, std::spa
 
 } // namespace
 
-std::vector<std::uint8_t> IndexedPng(
-    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette)
+std::vector<std::uint8_t> IndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
+    const std::array<std::uint32_t, 256> &palette, bool colourZeroTransparent)
 {
     const auto rowBytes = static_cast<std::size_t>(width);
     // Each row is preceded by its filter type, 0 (none).
@@ -57,6 +57,11 @@ std::vector<std::uint8_t> IndexedPng(
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     AppendChunk(png, "IHDR", header);
     AppendChunk(png, "PLTE", colours);
+    if (colourZeroTransparent) {
+        // Alpha of palette entry 0; entries after it stay opaque.
+        const std::uint8_t alpha[] = {0};
+        AppendChunk(png, "tRNS", alpha);
+    }
     AppendChunk(png, "IDAT", packed);
     AppendChunk(png, "IEND", {});
     return png;

@@ -1,5 +1,6 @@
 // crateview-cli msg and frm: the viewers' readers for scripts.
 
+#include "frmbuilder.h"
 #include "runcli.h"
 #include "testfiles.h"
 
@@ -16,6 +17,36 @@ std::uint32_t bigEndian32(const std::string &bytes, std::size_t at)
 {
     return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16
         | std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
+}
+
+struct Png {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string pixels; // top row first, without the filter bytes
+    bool colourZeroTransparent = false;
+};
+
+// Reads back what IndexedPng writes: one IDAT, filter 0 on every row.
+Png decodePng(const std::string &png)
+{
+    Png picture;
+    if (png.substr(0, 8) != "\x89PNG\r\n\x1a\n")
+        return picture;
+    picture.width = bigEndian32(png, 16);
+    picture.height = bigEndian32(png, 20);
+    const auto trns = png.find("tRNS");
+    picture.colourZeroTransparent = trns != std::string::npos && png[trns + 4] == '\0';
+    const auto idat = png.find("IDAT");
+    const std::string packed = png.substr(idat + 4, bigEndian32(png, idat - 4));
+    std::string raw((picture.width + 1) * picture.height, '\0');
+    uLongf rawSize = raw.size();
+    if (uncompress(reinterpret_cast<Bytef *>(raw.data()), &rawSize, reinterpret_cast<const Bytef *>(packed.data()),
+            packed.size())
+        != Z_OK)
+        return {};
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+        picture.pixels += raw.substr(y * (picture.width + 1) + 1, picture.width);
+    return picture;
 }
 
 // A .frm file whose first frame is `width` x `height` with pixel i = i.
@@ -122,6 +153,138 @@ TEST(CliFrm, NoWholeFrameMeansNoPicture)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(fileExists(scratch.at("out.bmp")));
     EXPECT_EQ(runCli({"frm", scratch.at("short.frm"), scratch.at("out.gif")}).exitCode, 2);
+}
+
+TEST(CliMsg, EscapesEveryControlByte)
+{
+    ScratchFolder scratch;
+    // ESC ] sets a terminal's title, BS overprints, BEL rings: none reaches the terminal raw.
+    writeFile(scratch.at("t.msg"),
+        "{1}{\x1b]0;owned\x07}{a\x08"
+        "b\x7f\x01}\n");
+    const CliRun run = runCli({"msg", scratch.at("t.msg")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "1\t\\x1B]0;owned\\x07\ta\\x08b\\x7F\\x01\n");
+}
+
+TEST(CliMsg, EncodingsGiveTheRowsAsUtf8)
+{
+    ScratchFolder scratch;
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        // Big5 and GBK characters whose second byte is a brace stay whole.
+        {"{1}{}{\xAC}\xA5\xDE\xA8}\xA6n}\r\n", {"--encoding", "Big5"}, "1\t\t洞穴良好\n"},
+        {"{1}{}{\xC4\xE3\xBA\xC3\xCB{\xEE}}\r\n", {"--encoding", "gbk"}, "1\t\t你好藍題\n"},
+        {"{1}{}{Za\xBF\xF3\xB3\xE6}\n", {"--encoding", "windows-1250"}, "1\t\tZażółć\n"},
+        {"{1}{}{\x8F\xE0\xA8\xA2\xA5\xE2}\n", {"--encoding", "CP866"}, "1\t\tПривет\n"},
+        {"{1}{}{\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}\n", {"--encoding", "guess"}, "1\t\tПривет, мир\n"},
+        {"{1}{}{caf\xE9}\n", {"--encoding", "Windows-1252"}, "1\t\tcafé\n"},
+        {"{1}{}{\xE2\x82\xAC}\n", {"--encoding", "UTF-8"}, "1\t\t€\n"},
+    };
+    for (const Case &c : cases) {
+        writeFile(scratch.at("t.msg"), c.bytes);
+        std::vector<std::string> args = {"msg", scratch.at("t.msg")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 0) << c.out;
+        EXPECT_EQ(run.out, c.out);
+    }
+    for (const auto &bad : std::vector<std::vector<std::string>>{
+             {"--encoding", "latin1"}, {"--encoding", "Levaja"}, {"--table", "Big5"}, {"--encoding"}}) {
+        std::vector<std::string> args = {"msg", scratch.at("t.msg")};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(runCli(args).exitCode, 2) << bad.back();
+    }
+}
+
+TEST(CliFrm, OptionsChooseTheFrameDirectionPaletteAndSheet)
+{
+    ScratchFolder scratch;
+    writeFile(scratch.at("two.frm"), frmbuilder::twoDirectionsThreeFrames().bytes());
+    std::string pal;
+    for (int i = 0; i < 256; ++i)
+        pal += {char(i / 4), '\0', char(63 - i / 4)};
+    writeFile(scratch.at("own.pal"), pal);
+
+    // Direction 1, frame 1: 2 x 4 pixels of colour 10.
+    ASSERT_EQ(
+        runCli({"frm", scratch.at("two.frm"), scratch.at("f.png"), "--direction", "1", "--frame", "1"}).exitCode, 0);
+    Png frame = decodePng(readFile(scratch.at("f.png")));
+    EXPECT_EQ(frame.width, 2u);
+    EXPECT_EQ(frame.height, 4u);
+    EXPECT_EQ(frame.pixels, std::string(8, '\x0a'));
+    EXPECT_FALSE(frame.colourZeroTransparent);
+
+    // Frame 0 of direction 0 is the default frame; a palette and transparency apply.
+    ASSERT_EQ(
+        runCli({"frm", scratch.at("two.frm"), scratch.at("p.png"), "--palette", scratch.at("own.pal"), "--transparent"})
+            .exitCode,
+        0);
+    const std::string withPalette = readFile(scratch.at("p.png"));
+    frame = decodePng(withPalette);
+    EXPECT_EQ(frame.pixels, "\x01\x02\x03\x04\x05\x06");
+    EXPECT_TRUE(frame.colourZeroTransparent);
+    EXPECT_EQ(withPalette.substr(withPalette.find("PLTE") + 4 + 4 * 3, 3), "\x04\x00\xf8"s);
+
+    // The sheet: a row per direction, a 6 x 10 cell per frame.
+    ASSERT_EQ(runCli({"frm", scratch.at("two.frm"), scratch.at("s.png"), "--sheet"}).exitCode, 0);
+    const Png sheet = decodePng(readFile(scratch.at("s.png")));
+    EXPECT_EQ(sheet.width, 18u);
+    EXPECT_EQ(sheet.height, 20u);
+    EXPECT_EQ(sheet.pixels[2 * 18 + 1], '\x01');
+    ASSERT_EQ(runCli({"frm", scratch.at("two.frm"), scratch.at("s.bmp"), "--sheet"}).exitCode, 0);
+    EXPECT_EQ(readFile(scratch.at("s.bmp")).substr(0, 2), "BM");
+
+    // A single-direction file answers to the direction its name gives.
+    frmbuilder::File one;
+    one.directions = {{{2, 1, 0, 0, {4, 5}}}};
+    writeFile(scratch.at("x.FR2"), one.bytes());
+    ASSERT_EQ(runCli({"frm", scratch.at("x.FR2"), scratch.at("d.png"), "--direction", "2"}).exitCode, 0);
+    EXPECT_EQ(decodePng(readFile(scratch.at("d.png"))).pixels, "\x04\x05");
+}
+
+TEST(CliFrm, WhatTheFileLacksIsAnErrorWithoutPicture)
+{
+    ScratchFolder scratch;
+    writeFile(scratch.at("two.frm"), frmbuilder::twoDirectionsThreeFrames().bytes());
+    frmbuilder::File broken = frmbuilder::twoDirectionsThreeFrames();
+    broken.directions[1][1].claimedCount = 0x7FFFFFFF;
+    writeFile(scratch.at("broken.frm"), broken.bytes());
+    writeFile(scratch.at("short.pal"), std::string(700, '\0'));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"two.frm", "--direction", "3"}, "there is no direction 3"},
+        {{"two.frm", "--frame", "3"}, "there is no frame 3 in direction 0 (it has 3)"},
+        {{"broken.frm", "--direction", "1", "--frame", "2"}, "this frame cannot be read"},
+        {{"broken.frm", "--sheet"}, "this frame cannot be read"},
+        {{"two.frm", "--palette", "short.pal"}, "no palette of 256 colours"},
+        {{"none.frm", "--frame", "0"}, "Cannot read"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"frm", scratch.at(c.args[0]), scratch.at("out.png")};
+        for (std::size_t i = 1; i < c.args.size(); ++i)
+            args.push_back(c.args[i].ends_with(".pal") ? scratch.at(c.args[i]) : c.args[i]);
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fileExists(scratch.at("out.png"))) << c.message;
+    }
+    // Usage errors: a sheet of one frame, a BMP with transparency, a direction beyond 5.
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"--sheet", "--frame", "1"}, {"--direction", "6"}, {"--frame", "x"}, {"--palette"}, {"--colour"}}) {
+        std::vector<std::string> all = {"frm", scratch.at("two.frm"), scratch.at("out.png")};
+        all.insert(all.end(), args.begin(), args.end());
+        EXPECT_EQ(runCli(all).exitCode, 2) << args.front();
+    }
+    EXPECT_EQ(runCli({"frm", scratch.at("two.frm"), scratch.at("out.bmp"), "--transparent"}).exitCode, 2);
 }
 
 } // namespace

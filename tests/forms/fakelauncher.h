@@ -8,6 +8,8 @@ class FakeLauncher : public desktop::Launcher
 public:
     QStringList urls;
     QStringList paths;
+    // False: the desktop has no program for any file, and nothing starts.
+    bool hasProgram = true;
 
     std::optional<desktop::Command> openUrl(const QString &url) override
     {
@@ -17,6 +19,8 @@ public:
     std::optional<desktop::Command> openWithAssociatedProgram(const QString &path) override
     {
         paths << path;
+        if (!hasProgram)
+            return std::nullopt;
         return desktop::Command{QStringLiteral("viewer"), {path}};
     }
 };

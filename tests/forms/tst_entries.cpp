@@ -10,8 +10,10 @@
 #include "forms/mainform.h"
 #include "forms/msgfrm.h"
 #include "forms/startup.h"
+#include "forms/textfrm.h"
 #include "testarchives.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,19 +147,19 @@ private slots:
         TForm1 form(dialogs, launcher);
         form.StartupShown = true;
         writeArchive(m_dir.filePath("three.dat"),
-            {{"FIRST.TXT", "one"}, {"ART\\X.FRM", frmBody()}, {"SECOND.TXT", "two"}, {"LAST.TXT", "three"}});
+            {{"FIRST.DOC", "one"}, {"ART\\X.FRM", frmBody()}, {"SECOND.DOC", "two"}, {"LAST.DOC", "three"}});
         QVERIFY(openInWindow(form, dialogs, m_dir.filePath("three.dat")));
-        selectItems(form, {"LAST.TXT", "FIRST.TXT", "SECOND.TXT"});
+        selectItems(form, {"LAST.DOC", "FIRST.DOC", "SECOND.DOC"});
         form.ListView1DblClick(form.ListView1);
 
         const QString temp = QString::fromStdString(form.TempFolder);
-        QCOMPARE(launcher.paths, QStringList{temp + "/LAST.TXT"});
-        for (const char *name : {"FIRST.TXT", "SECOND.TXT", "LAST.TXT"})
+        QCOMPARE(launcher.paths, QStringList{temp + "/LAST.DOC"});
+        for (const char *name : {"FIRST.DOC", "SECOND.DOC", "LAST.DOC"})
             QVERIFY2(QFile::exists(temp + "/" + name), name);
         QCOMPARE(dialogs.errors(), QStringList{});
     }
 
-    void theLowerCasedPathChoosesTheViewer_data()
+    void theLowerCasedNameChoosesTheViewer_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("opened");
@@ -165,11 +167,13 @@ private slots:
                                << "frm";
         QTest::newRow("text") << "TEXT\\ENGLISH\\GAME\\Y.MSG"
                               << "msg";
-        QTest::newRow("other") << "DATA\\Z.Txt"
+        QTest::newRow("text type") << "DATA\\Z.Txt"
+                                   << "text";
+        QTest::newRow("other") << "DATA\\Z.Doc"
                                << "program";
     }
 
-    void theLowerCasedPathChoosesTheViewer()
+    void theLowerCasedNameChoosesTheViewer()
     {
         QFETCH(QString, entry);
         QFETCH(QString, opened);
@@ -189,9 +193,36 @@ private slots:
 
         QCOMPARE(form.findChildren<TFrmForm *>().size(), opened == "frm" ? 1 : 0);
         QCOMPARE(form.findChildren<TfrmMsg *>().size(), opened == "msg" ? 1 : 0);
+        QCOMPARE(form.findChildren<TTextForm *>().size(), opened == "text" ? 1 : 0);
         QCOMPARE(launcher.paths.size(), opened == "program" ? 1 : 0);
         qDeleteAll(form.findChildren<TFrmForm *>());
         qDeleteAll(form.findChildren<TfrmMsg *>());
+        qDeleteAll(form.findChildren<TTextForm *>());
+    }
+
+    void imageViewerOffersTheOpenArchivesPalettes()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        form.StartupShown = true;
+        // Every entry of the palette is (16, 32, 48) in 6 bits.
+        std::string pal;
+        for (int i = 0; i < 256; ++i)
+            pal += std::string{'\x10', '\x20', '\x30'};
+        writeArchive(m_dir.filePath("pal.dat"), {{"ART\\X.FRM", frmBody()}, {"COLOR.PAL", pal}});
+        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("pal.dat")));
+        selectFolder(form, "ART\\");
+        selectItems(form, {"X.FRM"});
+        form.Open2->trigger();
+        auto *viewer = form.findChild<TFrmForm *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->PaletteList->itemText(1), QStringLiteral("COLOR.PAL"));
+
+        emit viewer->PaletteList->activated(1);
+        QCOMPARE(viewer->ShownFrame().color(2), qRgb(64, 128, 192));
+        QCOMPARE(dialogs.errors(), QStringList{});
+        delete viewer;
     }
 };
 

@@ -1,5 +1,6 @@
-// The MSG viewer: its rows through both code tables, the table choice kept
-// for the run, the list refilled from memory, and files it cannot read.
+// The MSG viewer: its rows through both code tables and the other encodings,
+// the choice kept for the run, the list refilled from memory, the find field,
+// and files it cannot read.
 
 #include "forms/msgfrm.h"
 #include "viewerfiles.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -71,6 +73,10 @@ private slots:
     void unreadableFileGivesEmptyList_data();
     void unreadableFileGivesEmptyList();
     void closingDeletesWindow();
+    void encodingShowsTranslations_data();
+    void encodingShowsTranslations();
+    void encodingAndTableListsShowOneChoice();
+    void findFieldKeepsMatchingRows();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -86,9 +92,9 @@ void TestMsgViewer::init()
 
 void TestMsgViewer::showsFileAsRows()
 {
-    int table = 0;
+    TestServices kept;
     QWidget owner;
-    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), table);
+    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
 
     QVERIFY(viewer->isVisible());
     QVERIFY(viewer->isWindow());
@@ -119,10 +125,11 @@ void TestMsgViewer::showsFileAsRows()
 
 void TestMsgViewer::pickingTableRefillsFromMemory()
 {
-    int table = 0;
+    TestServices kept;
+    int &table = kept.msgCodeTable;
     QWidget owner;
-    auto *first = new TfrmMsg(&owner, m_path.toStdString(), table);
-    auto *second = new TfrmMsg(&owner, m_path.toStdString(), table);
+    auto *first = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+    auto *second = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
     // The file is gone: only the bytes read at creation can fill the list.
     QVERIFY(QFile::remove(m_path));
 
@@ -159,12 +166,14 @@ void TestMsgViewer::laterViewersStartWithStoredTable()
     QFETCH(int, shownIndex);
     QFETCH(Rows, rows);
 
-    int table = stored;
+    TestServices kept;
+    kept.msgCodeTable = stored;
     QWidget owner;
-    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), table);
+    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
     QCOMPARE(viewer->ComboBox1->currentIndex(), shownIndex);
+    QCOMPARE(viewer->EncodingList->currentIndex(), shownIndex);
     QCOMPARE(RowsOf(*viewer), rows);
-    QCOMPARE(table, stored);
+    QCOMPARE(kept.msgCodeTable, stored);
 }
 
 void TestMsgViewer::unreadableFileGivesEmptyList_data()
@@ -178,9 +187,9 @@ void TestMsgViewer::unreadableFileGivesEmptyList()
 {
     QFETCH(QString, name);
     const QString path = m_dir->filePath(name);
-    int table = 0;
+    TestServices kept;
     QWidget owner;
-    auto *viewer = new TfrmMsg(&owner, path.toStdString(), table);
+    auto *viewer = new TfrmMsg(&owner, path.toStdString(), kept.services());
 
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->ListView1->topLevelItemCount(), 0);
@@ -198,12 +207,98 @@ void TestMsgViewer::unreadableFileGivesEmptyList()
 
 void TestMsgViewer::closingDeletesWindow()
 {
-    int table = 0;
+    TestServices kept;
     QWidget owner;
-    QPointer<TfrmMsg> viewer = new TfrmMsg(&owner, m_path.toStdString(), table);
+    QPointer<TfrmMsg> viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
     QVERIFY(viewer->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(viewer.isNull());
+}
+
+void TestMsgViewer::encodingShowsTranslations_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+
+    // Big5 and GBK text whose characters end in the bytes of a brace.
+    QTest::newRow("Big5") << QByteArray("{100}{}{\xAC}\xA5\xDE\xA8}\xA6n\xAE{\xA4\xE2}\r\n")
+                          << int(crateview::TextEncoding::Big5) << QString::fromUtf8("洞穴良好徒手") << QString();
+    QTest::newRow("GBK") << QByteArray("{100}{}{\xC4\xE3\xBA\xC3\xCB{\xEE}}\r\n") << int(crateview::TextEncoding::Gbk)
+                         << QString::fromUtf8("你好藍題") << QString();
+    QTest::newRow("Windows-1250") << QByteArray("{100}{}{Za\xBF\xF3\xB3\xE6}\n")
+                                  << int(crateview::TextEncoding::Windows1250) << QString::fromUtf8("Zażółć")
+                                  << QString();
+    QTest::newRow("UTF-8 guessed") << QByteArray("{100}{}{Zażółć}\n") << int(crateview::TextEncoding::Guess)
+                                   << QString::fromUtf8("Zażółć") << QStringLiteral("  (guessed: UTF-8)");
+}
+
+void TestMsgViewer::encodingShowsTranslations()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    QVERIFY(WriteTestFile(m_path, bytes));
+    TestServices kept;
+    QWidget owner;
+    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+
+    viewer->EncodingList->setCurrentIndex(encoding);
+    QCOMPARE(RowsOf(*viewer), (Rows{{"100", "", text}}));
+    QCOMPARE(viewer->StatusPanel0->text(), "File: " + m_path + status);
+    // Kept for the run: the next viewer starts with it, and the table stays.
+    QCOMPARE(int(kept.textEncoding), encoding);
+    QCOMPARE(kept.msgCodeTable, 0);
+    auto *next = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+    QCOMPARE(next->EncodingList->currentIndex(), encoding);
+    QCOMPARE(RowsOf(*next), (Rows{{"100", "", text}}));
+}
+
+void TestMsgViewer::encodingAndTableListsShowOneChoice()
+{
+    TestServices kept;
+    QWidget owner;
+    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+    QCOMPARE(viewer->EncodingList->count(), crateview::TextEncodingCount);
+    QCOMPARE(viewer->EncodingList->itemText(0), QStringLiteral("Levaja"));
+    QCOMPARE(viewer->EncodingList->itemText(crateview::TextEncodingCount - 1), QStringLiteral("Guess"));
+
+    // A table picked as an encoding is picked in the table list too.
+    viewer->EncodingList->setCurrentIndex(int(crateview::TextEncoding::Fargus));
+    QCOMPARE(viewer->ComboBox1->currentIndex(), 1);
+    QCOMPARE(kept.msgCodeTable, 1);
+    QCOMPARE(RowsOf(*viewer), FargusRows);
+    // Another encoding, then a table from the table list again.
+    viewer->EncodingList->setCurrentIndex(int(crateview::TextEncoding::Cp866));
+    QCOMPARE(RowsOf(*viewer)[1][2], QString::fromUtf8("Привет"));
+    viewer->ComboBox1->setCurrentIndex(0);
+    QCOMPARE(viewer->EncodingList->currentIndex(), int(crateview::TextEncoding::Levaja));
+    QCOMPARE(kept.textEncoding, crateview::TextEncoding::Levaja);
+    QCOMPARE(RowsOf(*viewer), LevajaRows);
+}
+
+void TestMsgViewer::findFieldKeepsMatchingRows()
+{
+    TestServices kept;
+    QWidget owner;
+    auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+    const auto shown = [viewer] {
+        QStringList values;
+        for (int i = 0; i < viewer->ListView1->topLevelItemCount(); ++i) {
+            if (!viewer->ListView1->topLevelItem(i)->isHidden())
+                values << viewer->ListView1->topLevelItem(i)->text(2);
+        }
+        return values;
+    };
+    QTest::keyClicks(viewer->FindEdit, QStringLiteral("hEL"));
+    QCOMPARE(shown(), QStringList{QStringLiteral("Hello")});
+    // The filter holds when the rows are refilled through another table.
+    viewer->ComboBox1->setCurrentIndex(1);
+    QCOMPARE(shown(), QStringList{QStringLiteral("Hello")});
+    viewer->FindEdit->clear();
+    QCOMPARE(shown().size(), 4);
 }
 
 QTEST_MAIN(TestMsgViewer)

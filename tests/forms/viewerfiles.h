@@ -1,6 +1,10 @@
 #pragma once
 // Small files written for one test.
 
+#include "fakedialogs.h"
+#include "fakelauncher.h"
+#include "forms/viewerservices.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -31,3 +35,13 @@ inline QByteArray FrmBytes(int width, int height, const QList<quint8> &pixels)
         bytes += char(pixel);
     return bytes;
 }
+
+// What a main window lends its viewers, kept by the test instead.
+struct TestServices {
+    int msgCodeTable = 0;
+    crateview::TextEncoding textEncoding = crateview::TextEncoding::Levaja;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+
+    ViewerServices services() { return ViewerServices{msgCodeTable, textEncoding, dialogs, launcher}; }
+};

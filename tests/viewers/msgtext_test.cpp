@@ -1,11 +1,12 @@
 #include "viewers/msgparser.h"
+#include "viewers/textencoding.h"
 
 #include <gtest/gtest.h>
 
 namespace crateview {
 namespace {
 
-TEST(Cp1251ToUtf8, ConvertsEachRangeOfTheCodePage)
+TEST(ToUtf8, ConvertsEachRangeOfWindows1251)
 {
     struct Case {
         const char *windows1251;
@@ -19,13 +20,15 @@ TEST(Cp1251ToUtf8, ConvertsEachRangeOfTheCodePage)
         {"\x80\x88\x96\xA0", "Ђ€–\u00A0"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Cp1251ToUtf8(c.windows1251), c.utf8) << c.utf8;
+        EXPECT_EQ(ToUtf8(c.windows1251, TextEncoding::Windows1251), c.utf8) << c.utf8;
 }
 
-TEST(EscapeMsgColumn, EscapesSeparatorsLineEndsAndBackslash)
+TEST(EscapeMsgColumn, EscapesSeparatorsLineEndsBackslashAndControlBytes)
 {
     EXPECT_EQ(EscapeMsgColumn("a\tb\\c\rd\ne"), "a\\tb\\\\c\\rd\\ne");
-    EXPECT_EQ(EscapeMsgColumn("\xC0 plain {}"), "\xC0 plain {}");
+    EXPECT_EQ(EscapeMsgColumn("\x1B]0;title\x07 \x08\x7F\x01"), "\\x1B]0;title\\x07 \\x08\\x7F\\x01");
+    // UTF-8 letters and every other printable byte stay as they are.
+    EXPECT_EQ(EscapeMsgColumn("Привет plain {}~"), "Привет plain {}~");
 }
 
 } // namespace

@@ -1,0 +1,285 @@
+#include "viewers/textencoding.h"
+
+#include "viewers/codetables.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace crateview {
+namespace {
+
+struct EncodingInfo {
+    std::string_view name;
+    const char *icuName; // nullptr for the two tables and Guess
+};
+
+constexpr std::array<EncodingInfo, TextEncodingCount> Encodings = {{
+    {"Levaja", nullptr},
+    {"Fargus", nullptr},
+    {"Windows-1250", "windows-1250"},
+    {"Windows-1251", "windows-1251"},
+    {"Windows-1252", "windows-1252"},
+    {"CP866", "ibm-866"},
+    {"Big5", "Big5"},
+    {"GBK", "GBK"},
+    {"UTF-8", "UTF-8"},
+    {"Guess", nullptr},
+}};
+
+const EncodingInfo &InfoOf(TextEncoding encoding)
+{
+    return Encodings[static_cast<std::size_t>(encoding)];
+}
+
+struct ConverterCloser {
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter OpenConverter(const char *icuName)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(icuName, &status));
+    return U_FAILURE(status) ? nullptr : std::move(converter);
+}
+
+// The bytes as UTF-16; with `strict`, nothing when a byte sequence is illegal
+// or has no character in the encoding.
+std::optional<std::u16string> ToUtf16(std::string_view bytes, const char *icuName, bool strict)
+{
+    const Converter converter = OpenConverter(icuName);
+    if (!converter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    if (strict) {
+        ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+    }
+    // No encoding here gives more UTF-16 units than it has bytes.
+    std::u16string text(bytes.size() + 1, u'\0');
+    const int32_t length = ucnv_toUChars(converter.get(), text.data(), static_cast<int32_t>(text.size()), bytes.data(),
+        static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string Utf16ToUtf8(const std::u16string &text)
+{
+    std::string utf8(text.size() * 3, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &length, text.data(),
+        static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return {};
+    utf8.resize(static_cast<std::size_t>(length));
+    return utf8;
+}
+
+std::string ThroughTable(std::string_view bytes, const CodeTable &table)
+{
+    std::string converted(bytes.size(), '\0');
+    std::transform(bytes.begin(), bytes.end(), converted.begin(),
+        [&table](char c) { return static_cast<char>(table[static_cast<unsigned char>(c)]); });
+    return converted;
+}
+
+bool IsValidIn(std::string_view bytes, TextEncoding encoding)
+{
+    return ToUtf16(bytes, InfoOf(encoding).icuName, true).has_value();
+}
+
+// Chinese text decodes whole as two-byte characters; Russian or Western text
+// in a single-byte code page nearly never does, since its words of upper bytes
+// have odd lengths as often as even ones.
+bool LooksDoubleByte(std::string_view bytes)
+{
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x81 || lead == 0xFF)
+            continue;
+        if (i + 1 >= bytes.size())
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            return false;
+        ++pairs;
+        ++i;
+    }
+    return pairs > 0;
+}
+
+// ICU's confidence from which a Chinese reading wins outright.
+constexpr int SureConfidence = 50;
+
+struct ChineseReading {
+    TextEncoding encoding;
+    int confidence; // ICU's, 0 to 100
+};
+
+// Big5 or GBK, by ICU's recognisers of Chinese character frequencies; where
+// only one of them decodes the bytes, that one.
+ChineseReading BestChineseReading(std::string_view bytes)
+{
+    int big5Confidence = 0;
+    int gbkConfidence = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    UCharsetDetector *detector = ucsdet_open(&status);
+    if (U_SUCCESS(status)) {
+        ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+        int32_t count = 0;
+        const UCharsetMatch **matches = ucsdet_detectAll(detector, &count, &status);
+        for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+            const std::string_view name = ucsdet_getName(matches[i], &status);
+            const int confidence = ucsdet_getConfidence(matches[i], &status);
+            if (name == "Big5")
+                big5Confidence = std::max(big5Confidence, confidence);
+            else if (name == "GB18030")
+                gbkConfidence = std::max(gbkConfidence, confidence);
+        }
+        ucsdet_close(detector);
+    }
+    const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
+    const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
+    if (big5 != gbk)
+        return big5 ? ChineseReading{TextEncoding::Big5, big5Confidence}
+                    : ChineseReading{TextEncoding::Gbk, gbkConfidence};
+    return big5Confidence > gbkConfidence ? ChineseReading{TextEncoding::Big5, big5Confidence}
+                                          : ChineseReading{TextEncoding::Gbk, gbkConfidence};
+}
+
+// The fifteen most frequent letters of Russian text make up about 85 per cent
+// of its letters (о е а и н т с р в л к м д п у), in Windows-1251.
+bool IsFrequentRussianLetter(unsigned char windows1251)
+{
+    static constexpr std::string_view Frequent = "\xEE\xE5\xE0\xE8\xED\xF2\xF1\xF0\xE2\xEB\xEA\xEC\xE4\xEF\xF3";
+    const unsigned char lower = windows1251 >= 0xC0 && windows1251 <= 0xDF ? windows1251 + 0x20 : windows1251;
+    return Frequent.find(static_cast<char>(lower)) != std::string_view::npos;
+}
+
+struct RussianReading {
+    TextEncoding encoding;
+    double share; // of the upper bytes that become frequent Russian letters
+};
+
+RussianReading BestRussianReading(std::string_view bytes, std::size_t upperBytes)
+{
+    RussianReading best{TextEncoding::Windows1251, -1.0};
+    for (const TextEncoding encoding : {TextEncoding::Windows1251, TextEncoding::Levaja, TextEncoding::Fargus}) {
+        const CodeTable *table = encoding == TextEncoding::Levaja ? &LevajaTable
+            : encoding == TextEncoding::Fargus                    ? &FargusTable
+                                                                  : nullptr;
+        std::size_t frequent = 0;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 && IsFrequentRussianLetter(table ? (*table)[byte] : byte))
+                ++frequent;
+        }
+        const double share = static_cast<double>(frequent) / static_cast<double>(upperBytes);
+        if (share > best.share)
+            best = {encoding, share};
+    }
+    return best;
+}
+
+} // namespace
+
+std::string_view EncodingName(TextEncoding encoding)
+{
+    return InfoOf(encoding).name;
+}
+
+std::optional<TextEncoding> EncodingByName(std::string_view name)
+{
+    const auto lower = [](std::string_view text) {
+        std::string result(text);
+        std::transform(result.begin(), result.end(), result.begin(),
+            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+        return result;
+    };
+    for (int i = 0; i < TextEncodingCount; ++i) {
+        if (lower(Encodings[static_cast<std::size_t>(i)].name) == lower(name))
+            return static_cast<TextEncoding>(i);
+    }
+    return std::nullopt;
+}
+
+bool IsCodeTable(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Levaja || encoding == TextEncoding::Fargus;
+}
+
+bool IsDoubleByte(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Big5 || encoding == TextEncoding::Gbk;
+}
+
+std::size_t CharacterLength(std::string_view text, TextEncoding encoding)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text.front());
+    return IsDoubleByte(encoding) && lead >= 0x81 && lead <= 0xFE && text.size() >= 2 ? 2 : 1;
+}
+
+TextEncoding GuessEncoding(std::string_view bytes)
+{
+    if (IsValidIn(bytes, TextEncoding::Utf8))
+        return TextEncoding::Utf8;
+    // A few words of Russian can pair up like Chinese characters; the
+    // frequencies of real Chinese text leave no doubt.
+    const bool doubleByte = LooksDoubleByte(bytes);
+    std::optional<ChineseReading> chinese;
+    if (doubleByte) {
+        chinese = BestChineseReading(bytes);
+        if (chinese->confidence >= SureConfidence)
+            return chinese->encoding;
+    }
+
+    // Russian words are runs of upper bytes; western words are ASCII letters
+    // with an accented one here and there.
+    std::size_t upperBytes = 0;
+    std::size_t inRuns = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto isUpper = [&bytes](std::size_t at) {
+            return at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80;
+        };
+        if (!isUpper(i))
+            continue;
+        ++upperBytes;
+        inRuns += (i > 0 && isUpper(i - 1)) || isUpper(i + 1);
+    }
+    if (upperBytes > 0 && inRuns * 2 >= upperBytes) {
+        const RussianReading reading = BestRussianReading(bytes, upperBytes);
+        if (reading.share >= 0.5)
+            return reading.encoding;
+    }
+    return chinese ? chinese->encoding : TextEncoding::Windows1252;
+}
+
+TextEncoding Resolve(TextEncoding encoding, std::string_view bytes)
+{
+    return encoding == TextEncoding::Guess ? GuessEncoding(bytes) : encoding;
+}
+
+std::string ToUtf8(std::string_view bytes, TextEncoding encoding)
+{
+    if (IsCodeTable(encoding)) {
+        const std::string windows1251
+            = ThroughTable(bytes, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
+        return ToUtf8(windows1251, TextEncoding::Windows1251);
+    }
+    const auto text = ToUtf16(bytes, InfoOf(encoding).icuName, false);
+    return text ? Utf16ToUtf8(*text) : std::string();
+}
+
+} // namespace crateview

@@ -1,0 +1,53 @@
+#pragma once
+// The encodings a text viewer offers: the two code tables of the Russian
+// editions, the code pages of other translations, and a guess from the bytes.
+// Conversions go through ICU; only the two tables are this program's own.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace crateview {
+
+// In the order of the viewers' Encoding list, so an index can be stored as is.
+enum class TextEncoding : int {
+    Levaja,
+    Fargus,
+    Windows1250,
+    Windows1251,
+    Windows1252,
+    Cp866,
+    Big5,
+    Gbk,
+    Utf8,
+    Guess,
+};
+
+inline constexpr int TextEncodingCount = static_cast<int>(TextEncoding::Guess) + 1;
+
+// The name shown in the Encoding list: "Levaja", "Windows-1250", "Big5", "Guess" ...
+std::string_view EncodingName(TextEncoding encoding);
+// A name as the command line takes it, in any case; nothing for an unknown name.
+std::optional<TextEncoding> EncodingByName(std::string_view name);
+
+bool IsCodeTable(TextEncoding encoding);
+// Big5 and GBK: a byte 0x81..0xFE starts a two-byte character whose second
+// byte may be an ASCII code, `{` and `}` among them.
+bool IsDoubleByte(TextEncoding encoding);
+// The length in bytes of the character that starts `text`, at most its size.
+std::size_t CharacterLength(std::string_view text, TextEncoding encoding);
+
+// What "Guess" picks for these bytes: UTF-8 when they are valid UTF-8, Big5 or
+// GBK when they read as Chinese double-byte text, a Russian table or
+// Windows-1251 when their upper bytes read as Russian letters, else
+// Windows-1252. Never Guess.
+TextEncoding GuessEncoding(std::string_view bytes);
+
+// `encoding` itself, or what the guess picks for `bytes`.
+TextEncoding Resolve(TextEncoding encoding, std::string_view bytes);
+
+// The bytes as UTF-8. A code table turns them into Windows-1251 first; bytes
+// that the encoding cannot map become U+FFFD. `encoding` must not be Guess.
+std::string ToUtf8(std::string_view bytes, TextEncoding encoding);
+
+} // namespace crateview
