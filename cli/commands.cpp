@@ -4,11 +4,13 @@
 #include "archive/datcheck.h"
 #include "archive/datfile.h"
 #include "cli/terminalhost.h"
+#include "cli/terminaltext.h"
 #include "platform/dirwalk.h"
 
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace cli {
 
@@ -26,11 +28,11 @@ std::unique_ptr<TDatFile> openArchive(
         return nullptr;
     }
     if (access == Access::Write && archive->Layout() == ArchiveLayout::Fallout1) {
-        std::fprintf(stderr, "Fallout 1 archives are read-only.\n%s\n", path.c_str());
+        std::fprintf(stderr, "Fallout 1 archives are read-only.\n%s\n", escapeFor(stderr, path).c_str());
         return nullptr;
     }
     if (access == Access::Write && archive->IsReadOnly()) {
-        std::fprintf(stderr, "This archive is read-only.\n%s\n", path.c_str());
+        std::fprintf(stderr, "This archive is read-only.\n%s\n", escapeFor(stderr, path).c_str());
         return nullptr;
     }
     host.attach(archive.get());
@@ -76,11 +78,15 @@ int listArchive(const std::string &archive, const std::string &prefix)
     if (!dat)
         return ExitFailed;
     const std::string pattern = archivepath::fromDisk(prefix);
+    // One record is always one line of five fields, whatever its name holds.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::string out;
     out.reserve(1 << 20);
     dat->ResetScan();
     while (dat->FindNext(pattern, true)) {
-        out += dat->EntryName();
+        if (TerminalHost::interrupted())
+            break;
+        appendEscaped(out, dat->EntryName(), terminal);
         out += dat->EntryPacked() ? "\tPacked\t" : "\tNormal\t";
         appendNumber(out, dat->EntryRealSize());
         out.push_back('\t');
@@ -94,7 +100,7 @@ int listArchive(const std::string &archive, const std::string &prefix)
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+    return outcome(std::fflush(stdout) != 0);
 }
 
 int extractArchive(
@@ -111,7 +117,7 @@ int extractArchive(
     dat->SetCheckFreeSpace(!force);
     dat->ExtractFiles(&selection, trimmedFolder(dest));
     for (const std::string &item : dat->LastExtraction().unmatched)
-        std::fprintf(stderr, "Nothing in the archive begins with %s.\n", item.c_str());
+        std::fprintf(stderr, "Nothing in the archive begins with %s.\n", escapeFor(stderr, item).c_str());
     const bool failed = dat->ErrorPending() || host.skippedAny() || !dat->LastExtraction().unmatched.empty();
     dat->ShowError();
     return outcome(failed);
@@ -134,7 +140,8 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
         dat->ImportFiles(found, base, target);
     }
     for (const std::string &name : dat->LastImport().importedTwice)
-        std::fprintf(stderr, "Two files were imported as %s; the later one was kept.\n", name.c_str());
+        std::fprintf(
+            stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
     return outcome(host.errorShown());
 }
 
@@ -146,13 +153,14 @@ int checkArchive(const std::string &archive)
         return ExitFailed;
     const datcheck::Report report = datcheck::checkArchive(*dat, [] { return !TerminalHost::interrupted(); });
     for (const datcheck::Problem &problem : report.damaged)
-        std::printf("%s: %s\n", problem.name.c_str(), problem.what.c_str());
+        std::printf("%s: %s\n", escapeFor(stdout, problem.name).c_str(), problem.what.c_str());
     for (const std::string &name : report.notFoundByGame)
-        std::printf("%s: the game does not find this entry: the directory is not in the game's order\n", name.c_str());
+        std::printf("%s: the game does not find this entry: the directory is not in the game's order\n",
+            escapeFor(stdout, name).c_str());
     for (const auto &group : report.indistinct) {
         std::string names;
         for (const std::string &name : group)
-            names += (names.empty() ? "" : ", ") + name;
+            names += (names.empty() ? "" : ", ") + escapeFor(stdout, name);
         std::printf("%s: the game cannot tell these names apart\n", names.c_str());
     }
     if (!report.overlapping.empty())
@@ -174,7 +182,7 @@ int deleteEntries(const std::string &archive, const std::vector<std::string> &it
     std::vector<std::string> unmatched;
     if (!dat->DeleteEntries(items, unmatched)) {
         for (const std::string &item : unmatched)
-            std::fprintf(stderr, "Nothing in the archive is named %s.\n", item.c_str());
+            std::fprintf(stderr, "Nothing in the archive is named %s.\n", escapeFor(stderr, item).c_str());
         dat->ShowError();
         return ExitFailed;
     }
@@ -192,20 +200,20 @@ int renameEntry(const std::string &archive, const std::string &from, const std::
     case directoryedit::RenameRefusal::None:
         break;
     case directoryedit::RenameRefusal::NothingNamed:
-        std::fprintf(stderr, "Nothing in the archive is named %s.\n", from.c_str());
+        std::fprintf(stderr, "Nothing in the archive is named %s.\n", escapeFor(stderr, from).c_str());
         return ExitFailed;
     case directoryedit::RenameRefusal::BadName:
         std::fprintf(stderr,
             "%s cannot be a name in the archive: it must not be empty, begin with a drive or a separator, or have "
             "empty, \".\" or \"..\" parts.\n",
-            to.c_str());
+            escapeFor(stderr, to).c_str());
         return ExitFailed;
     case directoryedit::RenameRefusal::NameTooLong:
-        std::fprintf(stderr, "%s would be longer than 255 bytes.\n", outcome.name.c_str());
+        std::fprintf(stderr, "%s would be longer than 255 bytes.\n", escapeFor(stderr, outcome.name).c_str());
         return ExitFailed;
     case directoryedit::RenameRefusal::NameTaken:
-        std::fprintf(
-            stderr, "%s is already in the archive; the game could not tell the two apart.\n", outcome.name.c_str());
+        std::fprintf(stderr, "%s is already in the archive; the game could not tell the two apart.\n",
+            escapeFor(stderr, outcome.name).c_str());
         return ExitFailed;
     }
     const bool failed = dat->ErrorPending();

@@ -1,6 +1,7 @@
 #include "cli/terminalhost.h"
 
 #include "archive/datfile.h"
+#include "cli/terminaltext.h"
 
 #include <csignal>
 #include <cstdio>
@@ -95,14 +96,19 @@ void TerminalHost::processMessages()
 void TerminalHost::showError(const std::string &message)
 {
     clearLine();
-    std::fprintf(stderr, "%s\n", message.c_str());
+    // The table's text, and on its own line the detail, which may name an entry.
+    const auto lineBreak = message.find('\n');
+    std::string shown = message.substr(0, lineBreak);
+    if (lineBreak != std::string::npos)
+        shown += "\n" + cli::escapeFor(stderr, std::string_view(message).substr(lineBreak + 1));
+    std::fprintf(stderr, "%s\n", shown.c_str());
     m_errorShown = true;
 }
 
 void TerminalHost::reportSkipped(const std::string &name, const std::string &reason)
 {
     clearLine();
-    std::fprintf(stderr, "Skipped (%s): %s\n", reason.c_str(), name.c_str());
+    std::fprintf(stderr, "Skipped (%s): %s\n", reason.c_str(), cli::escapeFor(stderr, name).c_str());
     m_skippedAny = true;
 }
 
@@ -121,7 +127,7 @@ void TerminalHost::draw()
     std::string line = m_caption + " [" + std::string(filled, '#') + std::string(BarWidth - filled, '-') + "] "
         + std::to_string(percent) + "% ";
     const std::size_t width = terminalWidth() - 1;
-    std::string status = m_status;
+    std::string status = cli::escapeForTerminal(m_status);
     if (line.size() + status.size() > width)
         status = line.size() + 3 < width ? "..." + status.substr(status.size() - (width - line.size() - 3)) : "";
     line += status;

@@ -1,6 +1,7 @@
 #include "cli/viewercommands.h"
 
 #include "cli/commands.h"
+#include "cli/terminalhost.h"
 #include "platform/filecontent.h"
 #include "viewers/frmfile.h"
 #include "viewers/frmimage.h"
@@ -18,6 +19,11 @@ namespace {
 
 int writePicture(const std::string &out, const std::vector<std::uint8_t> &picture)
 {
+    // Whatever took long is done; an interrupt since then still writes nothing.
+    if (TerminalHost::interrupted()) {
+        std::fprintf(stderr, "Interrupted.\n");
+        return ExitInterrupted;
+    }
     if (picture.empty() || !platform::replaceFileContent(out, picture.data(), picture.size(), 0666, false)) {
         std::fprintf(stderr, "Cannot write %s.\n", out.c_str());
         return ExitFailed;
@@ -69,6 +75,10 @@ int printMsg(const std::string &file, crateview::TextEncoding encoding)
     }
     std::string out;
     for (const crateview::MsgRow &row : msg.rows(encoding)) {
+        if (TerminalHost::interrupted()) {
+            std::fprintf(stderr, "Interrupted.\n");
+            return ExitInterrupted;
+        }
         for (const std::string *column : {&row.value, &row.value2, &row.data}) {
             out += crateview::EscapeMsgColumn(*column);
             out.push_back(column == &row.data ? '\n' : '\t');

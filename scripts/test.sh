@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
-# tests offscreen), builds the Debian package and checks it, and gives each
-# fuzzer a short run on its seed corpus.
+# tests offscreen), builds the engine, viewers and CLI once more without Qt
+# and runs their tests, builds the Debian package and checks it, and gives
+# each fuzzer a short run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,11 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+
+echo "== Build without Qt (engine, viewers and CLI) and their tests"
+cmake -S . -B build-nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRATEVIEW_GUI=OFF -DCRATEVIEW_WERROR=ON >/dev/null
+cmake --build build-nogui -j"$(nproc)"
+ctest --test-dir build-nogui -j"$(nproc)"
 
 echo "== Debian package (Release build) and its checks"
 scripts/package.sh

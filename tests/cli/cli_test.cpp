@@ -3,13 +3,16 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "cli/terminaltext.h"
 #include "dat1builder.h"
 #include "recordinghost.h"
 #include "runcli.h"
 #include "testfiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -415,4 +418,58 @@ TEST_F(CliTest, Fallout1ArchivesListExtractAndCheckButAreNeverWritten)
         EXPECT_EQ(run.err, "Fallout 1 archives are read-only.\n" + master + "\n") << args[0];
     }
     EXPECT_EQ(readFile(master), before);
+}
+
+// Entry names are bytes anybody wrote: a name must not retitle the terminal,
+// clear it, overprint a line or forge a row of the listing.
+TEST_F(CliTest, NamesWithControlBytesAreEscapedWhereverTheyArePrinted)
+{
+    const std::string hostile = ArchiveBuilder()
+                                    .stored("A\x1b]0;owned\x07.TXT", "a")
+                                    .stored("B\tforged\t1\t1\t0\nC.TXT", "b")
+                                    .stored("D\r.TXT", "d")
+                                    .stored("E\x7f\x08.TXT", "e")
+                                    .stored("caf\xc3\xa9\xff.txt", "f")
+                                    .stored("..\\\x1b[2J.TXT", "evil")
+                                    .bytes();
+    writeFile(archive, hostile);
+    const CliRun listed = runCli({"list", archive});
+    EXPECT_EQ(listed.exitCode, 0);
+    std::vector<std::string> names;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+        names.push_back(line.substr(0, line.find('\t')));
+    }
+    EXPECT_EQ(names,
+        (std::vector<std::string>{"A\\x1B]0;owned\\x07.TXT", "B\\x09forged\\x091\\x091\\x090\\x0AC.TXT", "D\\x0D.TXT",
+            "E\\x7F\\x08.TXT", "caf\xc3\xa9\xff.txt", "..\\\\x1B[2J.TXT"}));
+
+    const CliRun extracted = runCli({"extract", archive, scratch.at("out")});
+    EXPECT_EQ(extracted.err, "Skipped (leads outside the destination): ..\\\\x1B[2J.TXT\n");
+    const CliRun deleted = runCli({"delete", archive, "\x1b[2J"});
+    EXPECT_EQ(deleted.err, "Nothing in the archive is named \\x1B[2J.\n");
+}
+
+TEST(TerminalText, ControlBytesAlwaysAndBrokenUtf8OnATerminalComeOutAsHex)
+{
+    const struct {
+        std::string text;
+        std::string anywhere;
+        std::string onTerminal;
+    } cases[] = {
+        {"plain\\path.txt", "plain\\path.txt", "plain\\path.txt"},
+        {"bell\x07 esc\x1b del\x7f", "bell\\x07 esc\\x1B del\\x7F", "bell\\x07 esc\\x1B del\\x7F"},
+        {"caf\xc3\xa9 \xe4\xb8\xad", "caf\xc3\xa9 \xe4\xb8\xad", "caf\xc3\xa9 \xe4\xb8\xad"},
+        {"cp1251 \xcf\xf0\xe8", "cp1251 \xcf\xf0\xe8", "cp1251 \\xCF\\xF0\\xE8"},
+        {"cut \xe4\xb8", "cut \xe4\xb8", "cut \\xE4\\xB8"},
+        {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong \xc0\xaf surrogate \xed\xa0\x80",
+            "overlong \\xC0\\xAF surrogate \\xED\\xA0\\x80"},
+        // C1 controls act on terminals as ESC does, as a lone byte or as UTF-8.
+        {"c1 \x9b \xc2\x9b", "c1 \x9b \xc2\x9b", "c1 \\x9B \\xC2\\x9B"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(cli::escapeControls(c.text), c.anywhere);
+        EXPECT_EQ(cli::escapeForTerminal(c.text), c.onTerminal);
+    }
 }
