@@ -55,16 +55,20 @@ void checkExtents(const std::vector<datformat::DatEntry> &records, std::uint64_t
     std::uint64_t covered = 0;
     std::uint64_t reach = 0;
     const std::string *reachedBy = nullptr;
+    bool reachedByListed = false;
     for (const Extent &extent : extents) {
-        if (extent.start < reach) {
-            if (report.overlapping.empty() || report.overlapping.back() != *reachedBy)
+        const bool overlaps = extent.start < reach;
+        if (overlaps) {
+            if (!reachedByListed)
                 report.overlapping.push_back(*reachedBy);
+            reachedByListed = true;
             report.overlapping.push_back(*extent.name);
         }
         if (extent.end > reach) {
             covered += extent.end - std::max(extent.start, reach);
             reach = extent.end;
             reachedBy = extent.name;
+            reachedByListed = overlaps;
         }
     }
     report.unusedBytes = dataEnd - covered;
