@@ -50,11 +50,12 @@ record() {
 # compare LABEL GOAL PREPARE OURS THEIRS: times both commands `rounds` times,
 # alternating who goes first, each after PREPARE, and records the medians.
 compare() {
-    local label=$1 goal=$2 prepare=$3 ours=$4 theirs=$5 ours_times="" theirs_times="" side wall cpu rss
+    local label=$1 goal=$2 prepare=$3 ours_times="" theirs_times="" side wall cpu rss
+    local -A command=([ours]=$4 [theirs]=$5)
     for ((round = 1; round <= rounds; round++)); do
         for side in $( ((round % 2)) && echo "ours theirs" || echo "theirs ours"); do
             eval "$prepare"
-            read -r wall cpu rss <<<"$(time_run bash -c "${!side}")"
+            read -r wall cpu rss <<<"$(time_run bash -c "${command[$side]}")"
             if [ "$side" = ours ]; then ours_times+="$wall "; else theirs_times+="$wall "; fi
         done
     done
@@ -76,9 +77,9 @@ rm -rf "$dest" && "$cli" extract "$archive" "$dest" && diff -r -q "$tree" "$dest
     fail "the extracted tree differs from the source tree"
 ours="$cli extract $archive $dest"
 theirs="cp -r $tree $dest/tree"
-compare "extract, 30,000 files, vs cp -r" 0.85 'rm -rf "$dest" && mkdir "$dest"' ours theirs
+compare "extract, 30,000 files, vs cp -r" 0.85 'rm -rf "$dest" && mkdir "$dest"' "$ours" "$theirs"
 theirs="unzip -q -o $zipfile -d $dest"
-compare "extract, 30,000 files, vs unzip" 0.45 'rm -rf "$dest" && mkdir "$dest"' ours theirs
+compare "extract, 30,000 files, vs unzip" 0.45 'rm -rf "$dest" && mkdir "$dest"' "$ours" "$theirs"
 
 # --- Extraction of a Fallout 1 archive of the same kind of files.
 tree1=$work/game-20000-100
@@ -89,14 +90,14 @@ zip1=$work/engine-game1.zip
 [ -f "$zip1" ] || (cd "$work" && zip -1 -r -q "$zip1" "$(basename "$tree1")") || fail zip
 ours="$cli extract $archive1 $dest"
 theirs="unzip -q -o $zip1 -d $dest"
-compare "extract, Fallout 1, 20,000 files, vs unzip" 1.0 'rm -rf "$dest" && mkdir "$dest"' ours theirs
+compare "extract, Fallout 1, 20,000 files, vs unzip" 1.0 'rm -rf "$dest" && mkdir "$dest"' "$ours" "$theirs"
 
 # --- Listing 200,000 entries.
 flat=$work/flat-200000.dat
 [ -f "$flat" ] || python3 "$here/make-archive.py" "$flat" --layout flat --count 200000 --zip "$work/flat-200000.zip"
 ours="$cli list $flat"
 theirs="unzip -l $work/flat-200000.zip"
-compare "list, 200,000 entries, vs unzip -l" 0.2 ':' ours theirs
+compare "list, 200,000 entries, vs unzip -l" 0.2 ':' "$ours" "$theirs"
 
 # --- Compaction of 150 MB of which half is unused, against copying and syncing it.
 sparse=$work/sparse.dat
@@ -108,7 +109,7 @@ if [ ! -f "$sparse.original" ]; then
 fi
 ours="$cli compact $sparse && sync"
 theirs="cp $sparse $copy && sync"
-compare "compact, half unused, vs cp + sync" 1.5 'cp "$sparse.original" "$sparse"; rm -f "$copy"; sync' ours theirs
+compare "compact, half unused, vs cp + sync" 1.5 'cp "$sparse.original" "$sparse"; rm -f "$copy"; sync' "$ours" "$theirs"
 
 # --- Scale: each doubling of the count may cost at most 2.2 times.
 scale_row() {
@@ -122,7 +123,7 @@ for n in 40000 80000 160000; do
     folders=$work/folders-$n.dat
     [ -f "$folders" ] || python3 "$here/make-archive.py" "$folders" --layout folders --count "$n"
     items=$work/items-$n.txt
-    [ -f "$items" ] || "$cli" list "$folders" | awk -F'\t' '{ print $1 }' | head -n $((n / 4)) >"$items"
+    [ -f "$items" ] || "$cli" list "$folders" | awk -F'\t' -v limit=$((n / 4)) 'NR <= limit { print $1 }' >"$items"
     for ((round = 1; round <= rounds; round++)); do
         rm -rf "$dest"
         read -r wall _ _ <<<"$(time_run "$cli" extract "$folders" "$dest")"
