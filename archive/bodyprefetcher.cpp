@@ -17,13 +17,39 @@ BodyPrefetcher::~BodyPrefetcher()
 BodyPrefetcher::Result BodyPrefetcher::next()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty(); });
+    if (m_ready.empty()) {
+        m_consumerWaiting = true;
+        m_changed.wait(lock, [this] { return batchReady(); });
+        m_consumerWaiting = false;
+    }
     Result result = std::move(m_ready.front());
     m_ready.pop_front();
-    m_readyBytes -= result.content.capacity();
+    m_readyBytes -= result.content.size();
+    // Only a reader that waits for room needs waking, and only once half the
+    // budget is free: waking costs a system call.
+    const bool wake = m_producerWaiting && roomAgain();
     lock.unlock();
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
     return result;
+}
+
+void BodyPrefetcher::recycle(ByteBuffer buffer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_spare.size() < SpareBuffers && buffer.capacity() <= SpareCapacity)
+        m_spare.push_back(std::move(buffer));
+}
+
+bool BodyPrefetcher::roomAgain() const
+{
+    return m_ready.empty() || m_readyBytes <= m_budget / 2;
+}
+
+bool BodyPrefetcher::batchReady() const
+{
+    return !m_ready.empty()
+        && (m_finished || m_producerWaiting || m_ready.size() >= BatchBodies || m_readyBytes >= BatchBytes);
 }
 
 void BodyPrefetcher::run()
@@ -37,20 +63,39 @@ void BodyPrefetcher::run()
             // Wait for room, but never with nothing waiting: one body always fits.
             const std::uint64_t size = job.where.packed ? job.where.realSize : job.where.packedSize;
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_ready.empty() || m_readyBytes + size <= m_budget; });
+            if (!m_stopping && !m_ready.empty() && m_readyBytes + size > m_budget) {
+                m_producerWaiting = true;
+                if (m_consumerWaiting)
+                    m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_stopping || roomAgain(); });
+                m_producerWaiting = false;
+            }
             if (m_stopping)
                 return;
+            // A buffer the writer is done with saves an allocation per file.
+            if (!m_spare.empty()) {
+                result.content = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
             lock.unlock();
             result.state = reader.readWhole(m_archive, job.where, result.content,
                 [&result](std::uint32_t percent) { result.percents.push_back(percent); });
         }
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping)
                 return;
-            m_readyBytes += result.content.capacity();
+            m_readyBytes += result.content.size();
             m_ready.push_back(std::move(result));
+            wake = m_consumerWaiting && batchReady();
         }
-        m_changed.notify_all();
+        if (wake)
+            m_changed.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_changed.notify_all();
 }

@@ -23,7 +23,7 @@ public:
     };
     struct Result {
         BodyState state = BodyState::Unreadable;
-        std::vector<unsigned char> content;
+        ByteBuffer content;
         // The percentages inflating reported, to be shown by the writer.
         std::vector<std::uint32_t> percents;
     };
@@ -36,9 +36,15 @@ public:
     // The next job's body, in job order; waits until it is read. For a
     // streamed job the result is empty and its state is Stopped.
     Result next();
+    // Gives a result's buffer back once it is written, to be filled again.
+    void recycle(ByteBuffer buffer);
 
 private:
     void run();
+    // What a waiting writer is woken for: a batch, the last bodies, or a full budget.
+    bool batchReady() const;
+    // What a reader waiting for room is woken for.
+    bool roomAgain() const;
 
     const platform::File &m_archive;
     std::vector<Job> m_jobs;
@@ -48,5 +54,15 @@ private:
     std::deque<Result> m_ready;
     std::uint64_t m_readyBytes = 0;
     bool m_stopping = false;
+    bool m_consumerWaiting = false;
+    bool m_producerWaiting = false;
+    bool m_finished = false;
+    // A waiting writer is woken for a batch, not for every body: each wake-up
+    // is a system call and a switch between threads.
+    static constexpr std::size_t BatchBodies = 32;
+    static constexpr std::uint64_t BatchBytes = 4u << 20;
+    static constexpr std::size_t SpareBuffers = 8;
+    static constexpr std::size_t SpareCapacity = 1u << 20;
+    std::vector<ByteBuffer> m_spare;
     std::thread m_worker;
 };

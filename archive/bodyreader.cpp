@@ -98,6 +98,37 @@ void reportWholePercents(const BodyLocation &where, const BodyReader::PercentFn 
 
 } // namespace
 
+bool ByteBuffer::resize(std::size_t size)
+{
+    if (size > m_capacity) {
+        std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[size]);
+        if (!grown)
+            return false;
+        if (m_size > 0)
+            std::memcpy(grown.get(), m_data.get(), m_size);
+        m_data = std::move(grown);
+        m_capacity = size;
+    }
+    m_size = size;
+    return true;
+}
+
+bool ByteBuffer::append(const unsigned char *bytes, std::size_t length)
+{
+    const std::size_t at = m_size;
+    if (at + length > m_capacity) {
+        const std::size_t wanted = std::max(at + length, m_capacity * 2);
+        const std::size_t kept = m_size;
+        if (!resize(wanted))
+            return false;
+        m_size = kept;
+    }
+    if (length > 0)
+        std::memcpy(m_data.get() + at, bytes, length);
+    m_size = at + length;
+    return true;
+}
+
 bool bodyIsPlausible(const BodyLocation &where)
 {
     if (where.offset > where.dataEnd || where.packedSize > where.dataEnd - where.offset)
@@ -123,22 +154,19 @@ BodyReader::~BodyReader()
     libdeflate_free_decompressor(m_decompressor);
 }
 
-BodyState BodyReader::readWhole(const platform::File &archive, const BodyLocation &where,
-    std::vector<unsigned char> &content, const PercentFn &onPercent)
+BodyState BodyReader::readWhole(
+    const platform::File &archive, const BodyLocation &where, ByteBuffer &content, const PercentFn &onPercent)
 {
     content.clear();
     if (!bodyIsPlausible(where))
         return BodyState::Unreadable;
-    try {
-        content.reserve(where.packed ? where.realSize : where.packedSize);
-    } catch (const std::bad_alloc &) {
+    // Room for the whole content first: what the body really gives never needs more.
+    if (!content.resize(where.packed ? where.realSize : where.packedSize))
         return BodyState::NoMemory;
-    }
+    content.clear();
     if (where.packed && where.lzss)
-        return decodeLzss(archive, where, [&content](const unsigned char *data, std::size_t length) {
-            content.insert(content.end(), data, data + length);
-            return true;
-        });
+        return decodeLzss(archive, where,
+            [&content](const unsigned char *data, std::size_t length) { return content.append(data, length); });
     if (where.packed && where.packedSize > 0)
         return inflateWhole(archive, where, content, onPercent);
     content.resize(where.packedSize);
@@ -149,17 +177,14 @@ BodyState BodyReader::readWhole(const platform::File &archive, const BodyLocatio
     return BodyState::Sound;
 }
 
-BodyState BodyReader::inflateWhole(const platform::File &archive, const BodyLocation &where,
-    std::vector<unsigned char> &content, const PercentFn &onPercent)
+BodyState BodyReader::inflateWhole(
+    const platform::File &archive, const BodyLocation &where, ByteBuffer &content, const PercentFn &onPercent)
 {
     // One call of libdeflate for an ordinary stream whose bytes lie within its
     // packed size; anything else takes zlib's path, which gives the verdict.
     if (m_decompressor && where.packedSize >= 6) {
-        try {
-            m_packed.resize(where.packedSize);
-        } catch (const std::bad_alloc &) {
+        if (!m_packed.resize(where.packedSize))
             return BodyState::NoMemory;
-        }
         if (!archive.readAt(m_packed.data(), m_packed.size(), where.offset))
             return BodyState::Unreadable;
         if (isPlainZlibHeader(m_packed.data())) {
@@ -169,9 +194,9 @@ BodyState BodyReader::inflateWhole(const platform::File &archive, const BodyLoca
             const libdeflate_result result = libdeflate_deflate_decompress_ex(m_decompressor, m_packed.data() + 2,
                 m_packed.size() - 2, content.data(), content.size(), &inUsed, &outUsed);
             if (result == LIBDEFLATE_SUCCESS && outUsed == where.realSize && 2 + inUsed + 4 <= m_packed.size()) {
-                const std::uint32_t trailer = std::uint32_t(m_packed[2 + inUsed]) << 24
-                    | std::uint32_t(m_packed[3 + inUsed]) << 16 | std::uint32_t(m_packed[4 + inUsed]) << 8
-                    | m_packed[5 + inUsed];
+                const unsigned char *end = m_packed.data() + 2 + inUsed;
+                const std::uint32_t trailer
+                    = std::uint32_t(end[0]) << 24 | std::uint32_t(end[1]) << 16 | std::uint32_t(end[2]) << 8 | end[3];
                 if (trailer == 0 || trailer == libdeflate_adler32(1, content.data(), content.size())) {
                     reportWholePercents(where, onPercent);
                     return BodyState::Sound;
@@ -182,11 +207,7 @@ BodyState BodyReader::inflateWhole(const platform::File &archive, const BodyLoca
     }
     return inflateStreaming(
         archive, where,
-        [&content](const unsigned char *data, std::size_t length) {
-            content.insert(content.end(), data, data + length);
-            return true;
-        },
-        onPercent);
+        [&content](const unsigned char *data, std::size_t length) { return content.append(data, length); }, onPercent);
 }
 
 BodyState BodyReader::stream(

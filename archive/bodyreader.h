@@ -11,9 +11,40 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct libdeflate_decompressor;
+
+// A byte buffer that grows without zeroing what it adds: a body is written
+// over those bytes at once, and it is reused from body to body.
+class ByteBuffer
+{
+public:
+    ByteBuffer() = default;
+    ByteBuffer(ByteBuffer &&other) noexcept { *this = std::move(other); }
+    ByteBuffer &operator=(ByteBuffer &&other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    unsigned char *data() { return m_data.get(); }
+    const unsigned char *data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    // False, and nothing changed, when the memory cannot be had.
+    bool resize(std::size_t size);
+    bool append(const unsigned char *bytes, std::size_t length);
+    void clear() { m_size = 0; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 struct BodyLocation {
     bool packed = false;
@@ -62,8 +93,8 @@ public:
     // Reads a body of at most WholeBodyLimit real bytes into `content`, which
     // holds what came out (the real size when sound). Used from one thread at
     // a time; each thread has its own reader.
-    BodyState readWhole(const platform::File &archive, const BodyLocation &where, std::vector<unsigned char> &content,
-        const PercentFn &onPercent = {});
+    BodyState readWhole(
+        const platform::File &archive, const BodyLocation &where, ByteBuffer &content, const PercentFn &onPercent = {});
 
     // Streams a body of any size to `sink` in bounded pieces.
     BodyState stream(
@@ -74,8 +105,8 @@ public:
     BodyState verify(const platform::File &archive, const BodyLocation &where, const std::function<bool()> &keepGoing);
 
 private:
-    BodyState inflateWhole(const platform::File &archive, const BodyLocation &where,
-        std::vector<unsigned char> &content, const PercentFn &onPercent);
+    BodyState inflateWhole(
+        const platform::File &archive, const BodyLocation &where, ByteBuffer &content, const PercentFn &onPercent);
     BodyState inflateStreaming(
         const platform::File &archive, const BodyLocation &where, const Sink &sink, const PercentFn &onPercent);
     BodyState decodeLzss(const platform::File &archive, const BodyLocation &where, const Sink &sink);
@@ -83,7 +114,7 @@ private:
     libdeflate_decompressor *m_decompressor = nullptr;
     std::unique_ptr<unsigned char[]> m_chunk;
     std::unique_ptr<unsigned char[]> m_output;
-    std::vector<unsigned char> m_packed;
+    ByteBuffer m_packed;
 };
 
 inline bool isUsable(BodyState state)

@@ -222,7 +222,8 @@ std::string TDatFile::writeVisits(
                 continue;
         }
 
-        ExtractEntry(folder, leaf, outputPath, visit, std::move(body), toTempFolder);
+        ExtractEntry(folder, leaf, outputPath, visit, body, toTempFolder);
+        prefetcher.recycle(std::move(body.content));
         if (m_errorPending || m_cancelRequested)
             break;
     }
@@ -230,7 +231,7 @@ std::string TDatFile::writeVisits(
 }
 
 void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
-    const ExtractVisit &visit, BodyPrefetcher::Result body, bool toTempFolder)
+    const ExtractVisit &visit, BodyPrefetcher::Result &body, bool toTempFolder)
 {
     const BodyLocation &where = visit.where;
     platform::ReplacementFile output = platform::ReplacementFile::create(folder, leaf, toTempFolder ? 0600 : 0666);

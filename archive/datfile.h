@@ -160,7 +160,7 @@ private:
         const std::vector<struct ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder);
     // Writes one record into `folder` under `leaf`.
     void ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
-        const struct ExtractVisit &visit, BodyPrefetcher::Result body, bool toTempFolder);
+        const struct ExtractVisit &visit, BodyPrefetcher::Result &body, bool toTempFolder);
 
     ArchiveHost &m_host;
     platform::File m_archive;

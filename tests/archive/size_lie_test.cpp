@@ -58,7 +58,8 @@ TEST(SizeLies, AClaimedSizeIsNeverAllocatedNorPaddedOnDisk)
         const datcheck::Report checked = datcheck::checkArchive(archive, {});
         archive.SetCheckFreeSpace(false);
         archive.ExtractFiles(nullptr, scratch.at("out"));
-        report(fd, std::to_string(checked.damaged.size()) + " damaged, error " + std::to_string(archive.ErrorCode())
+        report(fd,
+            std::to_string(checked.damaged.size()) + " damaged, error " + std::to_string(archive.ErrorCode())
                 + ", peak " + std::to_string(peakMegabytes()));
     });
     const auto outcome = child.wait();
@@ -100,7 +101,9 @@ TEST(SizeLies, ABodyThatManyRecordsShareIsCheckedOnce)
 TEST(SizeLies, CheckAndExtractionStopWithinOneCheckpointOfABody)
 {
     ScratchFolder scratch;
-    ArchiveBuilder().add(RecordSpec("ZEROS.BIN", hugeStream()).withFlag(1).withRealSize(HugeSize)).writeTo(scratch.at("BIG.DAT"));
+    ArchiveBuilder()
+        .add(RecordSpec("ZEROS.BIN", hugeStream()).withFlag(1).withRealSize(HugeSize))
+        .writeTo(scratch.at("BIG.DAT"));
     RecordingHost host;
     TDatFile archive(scratch.at("BIG.DAT"), 1, host);
     ASSERT_FALSE(archive.ErrorPending());
