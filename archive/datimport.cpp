@@ -249,7 +249,7 @@ void TDatFile::ImportFiles(
     if (m_lastImport.added == 0) {
         // Nothing came in: the archive is put back exactly as it was, order and all.
         if (!importjournal::recover(m_fileName, m_archive))
-            fail(ErrCannotWriteOutput);
+            fail(ErrCannotWriteOutput, m_fileName);
     } else {
         directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(writer.added()));
         if (commitDirectory(std::move(merged.records), m_entryOffset)) {

@@ -9,6 +9,7 @@
 #include "recordinghost.h"
 #include "testfiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -142,7 +143,9 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
         });
         const auto outcome = child.wait();
         EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << c.what;
-        EXPECT_EQ(outcome.report, std::string(DiskFull) + "\n") << c.what;
+        // One message, naming the archive.
+        EXPECT_EQ(outcome.report.rfind(std::string(DiskFull) + "\n" + path, 0), 0u) << outcome.report;
+        EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 2) << outcome.report;
 
         RecordingHost host;
         TDatFile archive(path, 1, host);
@@ -521,7 +524,9 @@ TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
             EXPECT_EQ(archive.FileCount(), 4u) << c.what;
             continue;
         }
-        EXPECT_EQ(host.errors, std::vector<std::string>{DiskFull}) << c.what;
+        // The message names the file and why the format cannot take it.
+        ASSERT_EQ(host.errors.size(), 1u) << c.what;
+        EXPECT_EQ(host.errors[0].rfind(std::string(DiskFull) + "\n" + c.file + ": ", 0), 0u) << host.errors[0];
         EXPECT_EQ(archive.ErrorCode(), 6) << c.what;
         EXPECT_EQ(readFile(path), old) << c.what;
     }
