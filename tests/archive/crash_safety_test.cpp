@@ -138,8 +138,8 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
             RecordingHost host;
             TDatFile archive(path, 1, host);
             archive.ImportFiles(std::vector<std::string>(paths.begin(), paths.begin() + c.filesOffered), "0", "");
-            for (const std::string &error : host.errors)
-                report(fd, error + "\n");
+            for (std::size_t i = 0; i < host.errors.size(); ++i)
+                report(fd, host.errors[i] + "\n" + host.errorDetails[i] + "\n");
         });
         const auto outcome = child.wait();
         EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << c.what;
@@ -524,9 +524,9 @@ TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
             EXPECT_EQ(archive.FileCount(), 4u) << c.what;
             continue;
         }
+        EXPECT_EQ(host.errors, std::vector<std::string>{DiskFull}) << c.what;
         // The message names the file and why the format cannot take it.
-        ASSERT_EQ(host.errors.size(), 1u) << c.what;
-        EXPECT_EQ(host.errors[0].rfind(std::string(DiskFull) + "\n" + c.file + ": ", 0), 0u) << host.errors[0];
+        EXPECT_EQ(host.errorDetails.at(0).rfind(c.file + ": ", 0), 0u) << host.errorDetails.at(0);
         EXPECT_EQ(archive.ErrorCode(), 6) << c.what;
         EXPECT_EQ(readFile(path), old) << c.what;
     }

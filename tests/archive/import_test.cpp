@@ -249,8 +249,8 @@ TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
             c.setUp();
             dat.ImportFiles({before, failing, after}, "0", "");
             EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"})) << c.what;
-            EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot open file.\n" + failing + ": " + c.reason})
-                << c.what;
+            EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot open file."}) << c.what;
+            EXPECT_EQ(host.errorDetails, std::vector<std::string>{failing + ": " + c.reason}) << c.what;
             EXPECT_EQ(dat.ErrorCode(), 0) << c.what;
             EXPECT_FALSE(dat.ErrorPending()) << c.what;
             EXPECT_EQ(dat.FileCount(), 2u) << c.what;
@@ -277,8 +277,8 @@ TEST_F(ImportTest, AFileThatShrinksWhileItIsReadStopsTheImportAndIsNamedInTheErr
             std::filesystem::resize_file(shrinking, 100);
     };
     dat.ImportFiles({before, shrinking, after}, "0", "");
-    EXPECT_EQ(host.errors,
-        std::vector<std::string>{"Fatal error.\n" + shrinking + ": the file became shorter while it was read"});
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Fatal error."});
+    EXPECT_EQ(host.errorDetails, std::vector<std::string>{shrinking + ": the file became shorter while it was read"});
     EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"}));
     EXPECT_FALSE(host.percentsFor(shrinking).empty());
 }
