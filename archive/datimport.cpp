@@ -186,7 +186,8 @@ void TDatFile::ImportFiles(
         return abandon(ErrFatal, m_fileName + ": " + std::strerror(error));
     }
     m_entryOffset = static_cast<std::uint32_t>(directoryStart);
-    const std::uint64_t archiveSize = directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize;
+    const std::uint64_t archiveSize
+        = directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize;
 
     std::vector<importnames::ImportName> names;
     std::vector<importpipeline::Job> jobs;
@@ -197,8 +198,8 @@ void TDatFile::ImportFiles(
         const importnames::ImportName &name = names.back();
         const std::uint64_t recordSize = datformat::RecordOverhead + name.archiveName.size();
         // Whatever the files before it add, a file larger than this cannot fit.
-        const std::uint64_t largest = name.archiveName.size() > datformat::MaxNameLength
-                || archiveSize + recordSize > datformat::FormatLimit
+        const std::uint64_t largest
+            = name.archiveName.size() > datformat::MaxNameLength || archiveSize + recordSize > datformat::FormatLimit
             ? 0
             : datformat::FormatLimit - archiveSize - recordSize;
         jobs.push_back({sourcePath, name.skipReason.empty(), largest});

@@ -157,7 +157,8 @@ private:
 class DeflateOutput
 {
 public:
-    DeflateOutput(FileEvents &events, PiecePool &pool, std::uint64_t size) : m_events(events), m_pool(pool), m_size(size)
+    DeflateOutput(FileEvents &events, PiecePool &pool, std::uint64_t size)
+        : m_events(events), m_pool(pool), m_size(size)
     { }
     ~DeflateOutput() { m_pool.give(std::move(m_current)); }
     DeflateOutput(const DeflateOutput &) = delete;
@@ -183,7 +184,10 @@ public:
         stream.avail_out = static_cast<uInt>(std::min<std::uint64_t>(m_current.capacity - m_current.used, room));
         return true;
     }
-    void account(const z_stream &stream) { m_current.used = static_cast<std::size_t>(stream.next_out - m_current.bytes.get()); }
+    void account(const z_stream &stream)
+    {
+        m_current.used = static_cast<std::size_t>(stream.next_out - m_current.bytes.get());
+    }
     bool flush()
     {
         Piece last = std::exchange(m_current, {});
@@ -253,8 +257,8 @@ Deflated deflateBody(z_stream &stream, std::uint64_t size, Input input, FileEven
 }
 
 // Reads the whole file again as its stored body, piece by piece.
-bool readStored(const platform::File &source, std::uint64_t size, FileEvents &events, PiecePool &pool,
-    Ending &failure, int &error)
+bool readStored(
+    const platform::File &source, std::uint64_t size, FileEvents &events, PiecePool &pool, Ending &failure, int &error)
 {
     for (std::uint64_t offset = 0; offset < size;) {
         Piece piece = pool.take(static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize, size - offset)));
@@ -371,8 +375,8 @@ void produceOpened(const platform::File &source, std::uint64_t size, std::uint64
 
 } // namespace
 
-void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings,
-    Workspace &workspace, Sink &sink)
+void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings, Workspace &workspace,
+    Sink &sink)
 {
     Ending ending = Ending::NoMemory;
     int error = 0;

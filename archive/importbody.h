@@ -69,7 +69,7 @@ public:
 // Makes the body of the file at `sourcePath` and hands it to `sink` as
 // events, ending with a Finished event unless the sink stopped it. A file
 // larger than `largest` is opened and measured only: the writer refuses it.
-void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings,
-    Workspace &workspace, Sink &sink);
+void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings, Workspace &workspace,
+    Sink &sink);
 
 } // namespace importbody

@@ -19,8 +19,8 @@ ImportName nameFor(const std::string &sourcePath, const std::string &baseFolder,
         result.skipReason = "a \\ in its name would make folders of it in the archive";
         return result;
     }
-    const std::string relativeFolder = archivepath::fromDisk(
-        relative.substr(0, relative.find_last_of(archivepath::DiskSeparator) + 1));
+    const std::string relativeFolder
+        = archivepath::fromDisk(relative.substr(0, relative.find_last_of(archivepath::DiskSeparator) + 1));
     result.archiveName
         = archiveFolder + relativeFolder + archivepath::diskFileName(sourcePath).substr(0, datformat::MaxNameLength);
     // A name over 255 bytes stops the import with an error of its own.

@@ -137,7 +137,9 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
         const std::string base = trimmedFolder(fromFolder);
         std::vector<std::string> found;
         platform::WalkControl walk;
-        walk.keepGoing = [] { return !TerminalHost::interrupted(); };
+        walk.keepGoing = [] {
+            return !TerminalHost::interrupted();
+        };
         walk.skipped = [&host](const std::string &path, const std::string &reason) {
             host.reportSkipped(path, reason);
         };

@@ -77,7 +77,9 @@ bool TForm1::CollectFiles(const std::string &folder, std::vector<std::string> &l
         }
         return !m_cancelRaised;
     };
-    control.skipped = [this](const std::string &path, const std::string &reason) { Host->reportSkipped(path, reason); };
+    control.skipped = [this](const std::string &path, const std::string &reason) {
+        Host->reportSkipped(path, reason);
+    };
     const bool complete = platform::collectFiles(folder, list, control);
     if (shown)
         Host->endProgress();

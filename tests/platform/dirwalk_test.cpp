@@ -5,9 +5,9 @@
 #include "testfiles.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -59,7 +59,9 @@ Walk walk(const std::string &folder, int stopAfter = -1)
 {
     Walk result;
     platform::WalkControl control;
-    control.keepGoing = [&] { return ++result.asked != stopAfter; };
+    control.keepGoing = [&] {
+        return ++result.asked != stopAfter;
+    };
     control.skipped = [&](const std::string &path, const std::string &reason) {
         result.skipped.emplace_back(path, reason);
     };
