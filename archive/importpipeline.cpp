@@ -1,6 +1,7 @@
 #include "archive/importpipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <system_error>
 
@@ -12,6 +13,10 @@ unsigned ImportSettings::defaultWorkers()
 namespace importpipeline {
 
 namespace {
+
+// Files the writer lets gather before it wakes, and how long it waits for them.
+constexpr std::size_t GatherFiles = 32;
+constexpr std::chrono::milliseconds GatherAtMost(20);
 
 // What an event holds in memory, as the budget counts it: its bytes, and a
 // little for itself so that bodiless events cannot pile up without end.
@@ -65,10 +70,28 @@ void Pipeline::moveTo(std::size_t index)
     m_workerWake.notify_all();
 }
 
+bool Pipeline::runGathered(std::size_t index) const
+{
+    if (m_queued >= m_settings.queueBudget / 2)
+        return true;
+    const std::size_t end = std::min(m_jobs.size(), index + GatherFiles);
+    for (std::size_t i = index; i < end; ++i)
+        if (m_jobs[i].wanted && m_waiting[i].empty())
+            return false;
+    return true;
+}
+
 std::vector<importbody::Event> Pipeline::take(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_writerWake.wait(lock, [&] { return !m_waiting[index].empty(); });
+    // Woken once for a run of files rather than once for each, since every
+    // wake-up takes a core from the workers for a moment; a run that does not
+    // gather soon is taken as it stands.
+    bool waitedLong = false;
+    m_writerWaits = true;
+    while (m_waiting[index].empty() || (!waitedLong && !runGathered(index)))
+        waitedLong = m_writerWake.wait_for(lock, GatherAtMost) == std::cv_status::timeout || waitedLong;
+    m_writerWaits = false;
     std::vector<importbody::Event> events = std::move(m_waiting[index]);
     m_waiting[index] = std::vector<importbody::Event>();
     m_queued -= m_waitingCost[index];
@@ -111,9 +134,9 @@ bool Pipeline::deposit(std::size_t index, std::vector<importbody::Event> &events
         std::move(events.begin(), events.end(), std::back_inserter(waiting));
     m_waitingCost[index] += cost;
     m_queued += cost;
-    const bool writerWaits = index == m_current;
+    const bool wake = m_writerWaits && !m_waiting[m_current].empty() && runGathered(m_current);
     lock.unlock();
-    if (writerWaits)
+    if (wake)
         m_writerWake.notify_one();
     return true;
 }

@@ -52,6 +52,8 @@ private:
     void work();
     bool deposit(std::size_t index, std::vector<importbody::Event> &events);
     bool fits(std::size_t index, std::uint64_t cost) const;
+    // The files from `index` on that the writer would take in one go are there.
+    bool runGathered(std::size_t index) const;
 
     const std::vector<Job> &m_jobs;
     const ImportSettings m_settings;
@@ -66,6 +68,7 @@ private:
     std::uint64_t m_queued = 0;
     std::size_t m_current = 0;
     bool m_stopped = false;
+    bool m_writerWaits = false;
     std::atomic<bool> m_stopFlag{false};
     std::atomic<std::size_t> m_nextJob{0};
     std::vector<std::thread> m_threads;
