@@ -21,13 +21,19 @@ using importbody::Ending;
 using importbody::Event;
 using importbody::EventKind;
 
+namespace {
+
+constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
+
+} // namespace
+
 // Acts on the events of one file after another: shows the percentages,
 // writes the body where the last one ended and gathers the record.
 class ImportWriter : public importbody::Sink
 {
 public:
     ImportWriter(TDatFile &archive, importbody::PiecePool &pool, std::uint64_t archiveSize)
-        : m_dat(archive), m_pool(pool), m_archiveSize(archiveSize)
+        : m_dat(archive), m_pool(pool), m_archiveSize(archiveSize), m_writtenBack(archive.m_entryOffset)
     { }
 
     void start(const std::string &sourcePath, const std::string &name)
@@ -123,6 +129,12 @@ private:
         m_dat.m_entryPackedSize = static_cast<std::uint32_t>(m_written);
         m_added.push_back({*m_name, packed, m_dat.m_entryRealSize, m_dat.m_entryPackedSize, m_dat.m_entryOffset});
         m_dat.m_entryOffset += m_dat.m_entryPackedSize;
+        // The directory is written only once the bodies are on disk: have
+        // them go there while the rest is deflated, not all at that moment.
+        if (m_dat.m_entryOffset - m_writtenBack >= WritebackEvery) {
+            m_dat.m_archive.startWriteback(m_writtenBack, m_dat.m_entryOffset - m_writtenBack);
+            m_writtenBack = m_dat.m_entryOffset;
+        }
         m_archiveSize += m_written + datformat::RecordOverhead + m_name->size();
         ++m_dat.m_lastImport.added;
         m_done = true;
@@ -141,6 +153,8 @@ private:
     // added so far: nothing may take it past the format's 4 GiB.
     std::uint64_t m_archiveSize;
     std::vector<datformat::DatEntry> m_added;
+    // Where the bodies not yet sent on their way to the disk begin.
+    std::uint64_t m_writtenBack;
 
     const std::string *m_sourcePath = nullptr;
     const std::string *m_name = nullptr;

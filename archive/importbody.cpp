@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <optional>
 #include <utility>
 
 namespace importbody {
@@ -23,7 +22,8 @@ constexpr std::size_t MostPerCall = datformat::ChunkSize + datformat::ChunkSize 
 class BlockReader
 {
 public:
-    // `block` holds ReadBlockSize bytes, of which the first `preloaded` are the file's first.
+    // `block` has room for ReadBlockSize bytes, or holds the whole file in
+    // its first `preloaded` bytes.
     BlockReader(const platform::File &file, std::uint64_t size, unsigned char *block, std::size_t preloaded)
         : m_file(file), m_size(size), m_block(block), m_blockLength(preloaded)
     { }
