@@ -7,7 +7,9 @@
 
 unsigned ImportSettings::defaultWorkers()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    // Beyond eight the one thread that writes can no longer keep up, and
+    // each worker may hold a whole file up to the streaming size.
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 namespace importpipeline {

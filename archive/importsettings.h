@@ -7,7 +7,8 @@
 
 struct ImportSettings {
     // Threads that deflate files while the calling thread writes the bodies
-    // in order; 0 deflates on the calling thread. One per core by default.
+    // in order; 0 deflates on the calling thread. One per core by default,
+    // at most eight.
     unsigned workers = defaultWorkers();
     // A file up to this size is deflated whole before its body is written; a
     // larger one goes into the archive as it is deflated, and is written over
