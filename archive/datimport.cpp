@@ -76,6 +76,8 @@ private:
         case EventKind::StoredFollows:
             m_written = 0;
             break;
+        case EventKind::Progress:
+            break;
         case EventKind::Finished:
             finish(event.ending, event.error);
             break;

@@ -18,6 +18,9 @@ namespace {
 // it behaves exactly as it would with all the file's room in one buffer.
 constexpr std::size_t MostPerCall = datformat::ChunkSize + datformat::ChunkSize / 8;
 
+// Percentages a held file gathers before they go ahead of its body: one per 64 KB of input.
+constexpr std::size_t PercentsAhead = 16;
+
 // The file's bytes at given offsets, read a block at a time.
 class BlockReader
 {
@@ -78,9 +81,20 @@ public:
     FileEvents &operator=(const FileEvents &) = delete;
 
     bool streamed() const { return m_streamed; }
-    void percent(std::uint64_t taken, std::uint64_t size)
+    // False when the sink wants no more of this file.
+    bool percent(std::uint64_t taken, std::uint64_t size)
     {
         m_percents.push_back(static_cast<std::uint8_t>(taken * 100 / size));
+        // A held file's percentages go ahead of its body now and then, so the
+        // progress window moves while a large file is deflated.
+        if (m_streamed || m_percents.size() < PercentsAhead)
+            return true;
+        Event progress;
+        progress.kind = EventKind::Progress;
+        progress.percents = std::move(m_percents);
+        m_percents.clear();
+        m_events.push_back(std::move(progress));
+        return deliver();
     }
 
     // False when the sink wants no more of this file.
@@ -245,8 +259,7 @@ Deflated deflateBody(z_stream &stream, std::uint64_t size, Input input, FileEven
         // The output reached the file's size before the end: deflating does not pay.
         if (stream.total_out == size && result != Z_STREAM_END)
             return Deflated::NotSmaller;
-        events.percent(taken, size);
-        if (sink.stopped()) {
+        if (!events.percent(taken, size) || sink.stopped()) {
             failure = Ending::Stopped;
             return Deflated::Failed;
         }

@@ -21,6 +21,8 @@ enum class EventKind {
     Begin,
     // The next `piece` of the body.
     Bytes,
+    // Only percentages: deflating goes on.
+    Progress,
     // Deflating did not pay: the body starts again, and the file's own bytes follow.
     StoredFollows,
     // The last event of a file, with `ending`.
