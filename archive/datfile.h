@@ -12,6 +12,7 @@
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
 #include "archive/importjournal.h"
+#include "archive/importsettings.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -19,8 +20,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class ImportWorkspace;
 
 // Fallout 2's layout, which Crateview reads and writes, or Fallout 1's, which
 // it only reads.
@@ -77,6 +76,8 @@ public:
     void ImportFiles(
         const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder);
     const ImportSummary &LastImport() const { return m_lastImport; }
+    // How later imports share their work between threads; the archive's bytes stay the same.
+    void SetImportSettings(const ImportSettings &settings) { m_importSettings = settings; }
 
     // Removes every entry that an item names (a file, or a folder with all
     // below it). When an item names nothing, nothing is removed and the items
@@ -129,9 +130,10 @@ public:
     std::uint32_t NameLength() const { return m_nameLength; }
 
 private:
+    // Writes the bodies and gathers the records of ImportFiles.
+    friend class ImportWriter;
+
     void fail(DatError code, std::string detail = {});
-    bool importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
-        const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize);
     // Reads a Fallout 1 directory into the image, records as Fallout 2 writes
     // them, so the scan serves both layouts; false when it is none.
     bool loadFallout1();
@@ -196,6 +198,7 @@ private:
 
     std::unique_ptr<unsigned char[]> m_ioBuffer;
     ImportSummary m_lastImport;
+    ImportSettings m_importSettings;
     ExtractSummary m_lastExtraction;
     bool m_checkFreeSpace = true;
 };

@@ -1,61 +1,170 @@
 // Import: cuts the archive at its directory, appends each disk file's body
-// (deflated at level 1 when that makes it smaller), gathers the new records in
-// an anonymous temporary file and writes the whole directory anew.
+// (deflated at level 1 when that makes it smaller) in the order of the files,
+// gathers the new records and writes the whole directory anew. Worker threads
+// deflate the files ahead; everything the user sees, and every write to the
+// archive, happens on the calling thread, in the same order and with the same
+// bytes as when it deflates the files itself.
 
-#include "archive/archivepath.h"
 #include "archive/datfile.h"
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
+#include "archive/importbody.h"
 #include "archive/importjournal.h"
-#include "archive/importworkspace.h"
+#include "archive/importnames.h"
+#include "archive/importpipeline.h"
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <new>
-#include <zlib.h>
+#include <memory>
+
+using importbody::Ending;
+using importbody::Event;
+using importbody::EventKind;
 
 namespace {
 
-enum class Deflated { Smaller, NotSmaller, ReadFailed, SetupFailed };
-
-// Deflates the whole file into `output` (room for `size` bytes); gives up as
-// soon as the output would not be smaller than the file.
-Deflated deflateFile(z_stream *deflater, const platform::File &source, std::uint32_t size, unsigned char *output,
-    unsigned char *chunk, std::uint32_t &packedSize, const std::function<void(std::uint32_t)> &onPercent)
-{
-    if (!deflater)
-        return Deflated::SetupFailed;
-    z_stream &stream = *deflater;
-    stream.next_out = output;
-    stream.avail_out = size;
-    std::uint64_t taken = 0;
-    int result = Z_OK;
-    do {
-        if (stream.avail_in == 0 && taken < size) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(datformat::ChunkSize, size - taken));
-            if (!source.readAt(chunk, want, taken))
-                return Deflated::ReadFailed;
-            stream.next_in = chunk;
-            stream.avail_in = static_cast<uInt>(want);
-            taken += want;
-        }
-        result = deflate(&stream, Z_PARTIAL_FLUSH);
-        if (result == Z_OK && taken == size && stream.avail_in == 0)
-            result = deflate(&stream, Z_FINISH);
-        // Out of room before the end: the compressed form is no smaller than the file.
-        if (stream.avail_out == 0 && result != Z_STREAM_END)
-            return Deflated::NotSmaller;
-        if (onPercent)
-            onPercent(static_cast<std::uint32_t>(taken * 100 / size));
-    } while (result == Z_OK);
-    packedSize = static_cast<std::uint32_t>(stream.total_out);
-    if (result != Z_STREAM_END || packedSize >= size)
-        return Deflated::NotSmaller;
-    return Deflated::Smaller;
-}
+constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
 
 } // namespace
+
+// Acts on the events of one file after another: shows the percentages,
+// writes the body where the last one ended and gathers the record.
+class ImportWriter : public importbody::Sink
+{
+public:
+    ImportWriter(TDatFile &archive, importbody::PiecePool &pool, std::uint64_t archiveSize)
+        : m_dat(archive), m_pool(pool), m_archiveSize(archiveSize), m_writtenBack(archive.m_entryOffset)
+    { }
+
+    void start(const std::string &sourcePath, const std::string &name)
+    {
+        m_sourcePath = &sourcePath;
+        m_name = &name;
+        m_done = false;
+        m_failed = false;
+        m_size = 0;
+        m_written = 0;
+    }
+    bool done() const { return m_done; }
+    bool failed() const { return m_failed; }
+    std::vector<datformat::DatEntry> &added() { return m_added; }
+
+    bool deliver(std::vector<Event> &events) override
+    {
+        for (Event &event : events) {
+            if (!m_done)
+                act(event);
+            m_pool.give(std::move(event.piece));
+        }
+        return !m_done;
+    }
+
+private:
+    void act(Event &event)
+    {
+        for (const std::uint8_t percent : event.percents)
+            m_dat.m_host.setStatus(*m_sourcePath + " [" + std::to_string(percent) + "%]");
+        switch (event.kind) {
+        case EventKind::Begin:
+            begin(event.size);
+            break;
+        case EventKind::Bytes:
+            if (!m_dat.m_archive.writeAt(event.piece.bytes.get(), event.piece.used, m_dat.m_entryOffset + m_written))
+                return fail(ErrCannotWriteOutput, m_dat.m_fileName + ": " + std::strerror(errno));
+            m_written += event.piece.used;
+            break;
+        case EventKind::StoredFollows:
+            m_written = 0;
+            break;
+        case EventKind::Progress:
+            break;
+        case EventKind::Finished:
+            finish(event.ending, event.error);
+            break;
+        }
+    }
+
+    void begin(std::uint64_t size)
+    {
+        m_size = size;
+        // Refused before anything is written: the format cannot describe it.
+        if (m_name->size() > datformat::MaxNameLength)
+            return fail(ErrCannotWriteOutput,
+                *m_sourcePath + ": its name in the archive would be longer than 255 bytes: " + *m_name);
+        const std::uint64_t recordSize = datformat::RecordOverhead + m_name->size();
+        if (size > datformat::FormatLimit || m_archiveSize + size + recordSize > datformat::FormatLimit)
+            return fail(ErrCannotWriteOutput, *m_sourcePath + ": the archive would grow past 4 GiB");
+    }
+
+    void finish(Ending ending, int error)
+    {
+        const std::string reason = error != 0 ? std::strerror(error) : "";
+        switch (ending) {
+        case Ending::Compressed:
+            return add(1);
+        case Ending::Stored:
+            return add(0);
+        case Ending::CannotOpen:
+            return fail(ErrCannotOpen, *m_sourcePath + ": " + (error != 0 ? reason : "not a regular file"));
+        case Ending::CannotMeasure:
+        case Ending::ReadFailed:
+            return fail(ErrFatal, *m_sourcePath + ": " + reason);
+        case Ending::Shrunk:
+            return fail(ErrFatal, *m_sourcePath + ": the file became shorter while it was read");
+        case Ending::NoMemory:
+            return fail(ErrNoMemory, *m_sourcePath);
+        case Ending::SetupFailed:
+            return fail(ErrFatal, *m_sourcePath + ": zlib could not be set up");
+        case Ending::NotAttempted:
+        case Ending::Stopped:
+            // begin() refused the file already; nothing else ends one early.
+            return fail(ErrCannotWriteOutput, *m_sourcePath);
+        }
+    }
+
+    void add(std::uint8_t packed)
+    {
+        m_dat.m_entryName = *m_name;
+        m_dat.m_nameLength = static_cast<std::uint32_t>(m_name->size());
+        m_dat.m_entryPacked = packed;
+        m_dat.m_entryRealSize = static_cast<std::uint32_t>(m_size);
+        m_dat.m_entryPackedSize = static_cast<std::uint32_t>(m_written);
+        m_added.push_back({*m_name, packed, m_dat.m_entryRealSize, m_dat.m_entryPackedSize, m_dat.m_entryOffset});
+        m_dat.m_entryOffset += m_dat.m_entryPackedSize;
+        // The directory is written only once the bodies are on disk: have
+        // them go there while the rest is deflated, not all at that moment.
+        if (m_dat.m_entryOffset - m_writtenBack >= WritebackEvery) {
+            m_dat.m_archive.startWriteback(m_writtenBack, m_dat.m_entryOffset - m_writtenBack);
+            m_writtenBack = m_dat.m_entryOffset;
+        }
+        m_archiveSize += m_written + datformat::RecordOverhead + m_name->size();
+        ++m_dat.m_lastImport.added;
+        m_done = true;
+    }
+
+    void fail(DatError code, std::string detail)
+    {
+        m_dat.fail(code, std::move(detail));
+        m_failed = true;
+        m_done = true;
+    }
+
+    TDatFile &m_dat;
+    importbody::PiecePool &m_pool;
+    // What the archive would measure with the old directory and every record
+    // added so far: nothing may take it past the format's 4 GiB.
+    std::uint64_t m_archiveSize;
+    std::vector<datformat::DatEntry> m_added;
+    // Where the bodies not yet sent on their way to the disk begin.
+    std::uint64_t m_writtenBack;
+
+    const std::string *m_sourcePath = nullptr;
+    const std::string *m_name = nullptr;
+    bool m_done = false;
+    bool m_failed = false;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_written = 0;
+};
 
 void TDatFile::ImportFiles(
     const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder)
@@ -82,11 +191,6 @@ void TDatFile::ImportFiles(
     const std::uint64_t directoryStart = DataEnd();
 
     // Everything that can fail without harm comes before the archive is cut.
-    platform::File treeFile = platform::createAnonymousTemporary();
-    if (!treeFile.isOpen()) {
-        endWrite();
-        return abandon(ErrCannotCreateOutput, platform::systemTempFolder() + ": " + std::strerror(errno));
-    }
     if (!saveRecoveryPoint()) {
         endWrite();
         return abandon(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
@@ -97,145 +201,84 @@ void TDatFile::ImportFiles(
         endWrite();
         return abandon(ErrFatal, m_fileName + ": " + std::strerror(error));
     }
-
     m_entryOffset = static_cast<std::uint32_t>(directoryStart);
-    std::uint32_t newRecordBytes = 0;
-    // What the archive would measure with the old directory and every record
-    // added so far: nothing may take it past the format's 4 GiB.
-    std::uint64_t archiveSize = directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize;
+    const std::uint64_t archiveSize
+        = directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize;
 
-    ImportWorkspace workspace;
+    std::vector<importnames::ImportName> names;
+    std::vector<importpipeline::Job> jobs;
+    names.reserve(count);
+    jobs.reserve(count);
+    for (const std::string &sourcePath : files) {
+        names.push_back(importnames::nameFor(sourcePath, baseFolder, archiveFolder));
+        const importnames::ImportName &name = names.back();
+        const std::uint64_t recordSize = datformat::RecordOverhead + name.archiveName.size();
+        // Whatever the files before it add, a file larger than this cannot fit.
+        const std::uint64_t largest
+            = name.archiveName.size() > datformat::MaxNameLength || archiveSize + recordSize > datformat::FormatLimit
+            ? 0
+            : datformat::FormatLimit - archiveSize - recordSize;
+        jobs.push_back({sourcePath, name.skipReason.empty(), largest});
+    }
+
+    importbody::PiecePool pool;
+    ImportWriter writer(*this, pool, archiveSize);
+    std::unique_ptr<importpipeline::Pipeline> pipeline;
+    if (m_importSettings.workers > 0 && count > 0) {
+        pipeline = std::make_unique<importpipeline::Pipeline>(jobs, m_importSettings, pool);
+        if (pipeline->workerCount() == 0)
+            pipeline.reset();
+    }
+    std::unique_ptr<importbody::Workspace> workspace;
+    if (!pipeline)
+        workspace = std::make_unique<importbody::Workspace>(pool);
+
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string &sourcePath = files[i];
         m_host.setStatus(sourcePath);
-        std::string relativeFolder;
-        if (baseFolder != "0") {
-            const std::string relative
-                = archivepath::fromDisk(sourcePath.substr(std::min(sourcePath.size(), baseFolder.size() + 1)));
-            relativeFolder = relative.substr(0, relative.find_last_of('\\') + 1);
+        if (!jobs[i].wanted) {
+            m_host.reportSkipped(sourcePath, names[i].skipReason);
+        } else {
+            writer.start(sourcePath, names[i].archiveName);
+            if (pipeline) {
+                pipeline->moveTo(i);
+                while (!writer.done()) {
+                    std::vector<Event> events = pipeline->take(i);
+                    writer.deliver(events);
+                }
+            } else {
+                importbody::produce(sourcePath, jobs[i].largest, m_importSettings, *workspace, writer);
+            }
+            if (writer.failed())
+                break;
         }
-        if (!importFile(treeFile, workspace, archiveFolder + relativeFolder, sourcePath, newRecordBytes, archiveSize)
-            || m_cancelRequested)
+        if (m_cancelRequested)
             break;
         if (i % step == 0)
             m_host.stepProgress();
         m_host.setRemaining(std::to_string(count - i) + " item(s) remaining");
         m_host.processMessages();
     }
+    // The workers give up the files after the last one written.
+    pipeline.reset();
 
     m_host.setStatus("Updating inforamtion ...");
     if (m_lastImport.added == 0) {
         // Nothing came in: the archive is put back exactly as it was, order and all.
         if (!importjournal::recover(m_fileName, m_archive))
-            fail(ErrCannotWriteOutput);
-        treeFile.close();
-        LoadDirectory();
-        endWrite();
-        m_host.endProgress();
-        if (m_errorPending)
-            ShowError();
-        return;
-    }
-    std::vector<datformat::DatEntry> added;
-    std::string newRecords(newRecordBytes, '\0');
-    std::size_t usedBytes = 0;
-    const auto *newImage = reinterpret_cast<const unsigned char *>(newRecords.data());
-    const auto addedCount = static_cast<std::uint32_t>(m_lastImport.added);
-    if (newRecordBytes > 0
-        && (!treeFile.readAt(newRecords.data(), newRecords.size(), 0)
-            || !datformat::validateRecords(newImage, newRecords.size(), addedCount, usedBytes))) {
-        importjournal::recover(m_fileName, m_archive);
-        fail(ErrFatal);
+            fail(ErrCannotWriteOutput, m_fileName);
     } else {
-        added = datformat::readRecords(newImage, addedCount);
-        directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(added));
+        directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(writer.added()));
         if (commitDirectory(std::move(merged.records), m_entryOffset)) {
             m_lastImport.replaced = merged.replaced;
             m_lastImport.importedTwice = std::move(merged.addedTwice);
         } else {
-            fail(ErrCannotWriteOutput);
+            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
         }
     }
-    treeFile.close();
     LoadDirectory();
     endWrite();
     m_host.endProgress();
     if (m_errorPending)
         ShowError();
-}
-
-bool TDatFile::importFile(platform::File &treeFile, ImportWorkspace &workspace, const std::string &archiveFolder,
-    const std::string &sourcePath, std::uint32_t &newRecordBytes, std::uint64_t &archiveSize)
-{
-    const platform::File source = platform::openForReading(sourcePath);
-    if (!source.isOpen()) {
-        fail(ErrCannotOpen);
-        return false;
-    }
-    const auto size = source.size();
-    if (!size) {
-        fail(ErrFatal);
-        return false;
-    }
-    if (*size == 0) {
-        fail(ErrInvalidOrTruncated);
-        return false;
-    }
-    const std::string name = archiveFolder + archivepath::diskFileName(sourcePath).substr(0, datformat::MaxNameLength);
-    // Refused before anything is written: the format cannot describe it.
-    const std::uint64_t recordSize = datformat::RecordOverhead + name.size();
-    if (name.size() > datformat::MaxNameLength || *size > datformat::FormatLimit
-        || archiveSize + *size + recordSize > datformat::FormatLimit) {
-        fail(ErrCannotWriteOutput);
-        return false;
-    }
-    m_entryRealSize = static_cast<std::uint32_t>(*size);
-
-    unsigned char *const workBuffer = workspace.workBuffer(m_entryRealSize);
-    if (!workBuffer) {
-        fail(ErrNoMemory);
-        return false;
-    }
-    std::uint32_t packedSize = 0;
-    const Deflated deflated = deflateFile(workspace.freshStream(), source, m_entryRealSize, workBuffer,
-        m_ioBuffer.get(), packedSize, [this, &sourcePath](std::uint32_t percent) {
-            m_host.setStatus(sourcePath + " [" + std::to_string(percent) + "%]");
-        });
-    switch (deflated) {
-    case Deflated::SetupFailed:
-    case Deflated::ReadFailed:
-        fail(ErrFatal);
-        return false;
-    case Deflated::Smaller:
-        m_entryPacked = 1;
-        m_entryPackedSize = packedSize;
-        break;
-    case Deflated::NotSmaller:
-        // Stored as is: read the file again from its start.
-        if (!source.readAt(workBuffer, m_entryRealSize, 0)) {
-            fail(ErrFatal);
-            return false;
-        }
-        m_entryPacked = 0;
-        m_entryPackedSize = m_entryRealSize;
-        break;
-    }
-
-    if (!m_archive.writeAt(workBuffer, m_entryPackedSize, m_entryOffset)) {
-        fail(ErrCannotWriteOutput);
-        return false;
-    }
-    m_entryName = name;
-    m_nameLength = static_cast<std::uint32_t>(name.size());
-    std::string record;
-    datformat::appendRecord(record, {m_entryName, m_entryPacked, m_entryRealSize, m_entryPackedSize, m_entryOffset});
-    if (!treeFile.write(record.data(), record.size())) {
-        fail(ErrCannotWriteOutput);
-        return false;
-    }
-    m_entryOffset += m_entryPackedSize;
-    newRecordBytes += static_cast<std::uint32_t>(record.size());
-    ++m_lastImport.added;
-    archiveSize += m_entryPackedSize + record.size();
-    return true;
 }

@@ -1,14 +1,50 @@
 #include "archive/importworkspace.h"
 
+#include <algorithm>
 #include <new>
 
-ImportWorkspace::~ImportWorkspace()
+namespace importbody {
+
+namespace {
+
+// Pooled pieces kept for reuse at most; more would only hold memory.
+constexpr std::size_t MostPooled = 64;
+
+} // namespace
+
+Piece PiecePool::take(std::size_t capacity)
+{
+    Piece piece;
+    if (capacity == PieceSize) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_free.empty()) {
+            piece.bytes = std::move(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    if (!piece.bytes)
+        piece.bytes.reset(new (std::nothrow) unsigned char[std::max<std::size_t>(capacity, 1)]);
+    if (piece.bytes)
+        piece.capacity = capacity;
+    return piece;
+}
+
+void PiecePool::give(Piece piece)
+{
+    if (!piece.bytes || piece.capacity != PieceSize)
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_free.size() < MostPooled)
+        m_free.push_back(std::move(piece.bytes));
+}
+
+Workspace::~Workspace()
 {
     if (m_streamReady)
         deflateEnd(&m_stream);
 }
 
-z_stream *ImportWorkspace::freshStream()
+z_stream *Workspace::freshStream()
 {
     if (m_streamReady) {
         if (deflateReset(&m_stream) != Z_OK)
@@ -27,15 +63,11 @@ z_stream *ImportWorkspace::freshStream()
     return &m_stream;
 }
 
-unsigned char *ImportWorkspace::workBuffer(std::uint32_t size)
+unsigned char *Workspace::readBlock()
 {
-    if (size > m_capacity) {
-        m_buffer.reset();
-        m_capacity = 0;
-        m_buffer.reset(new (std::nothrow) unsigned char[size]);
-        if (!m_buffer)
-            return nullptr;
-        m_capacity = size;
-    }
-    return m_buffer.get();
+    if (!m_readBlock)
+        m_readBlock.reset(new (std::nothrow) unsigned char[ReadBlockSize]);
+    return m_readBlock.get();
 }
+
+} // namespace importbody

@@ -1,28 +1,63 @@
 #pragma once
-// What one import keeps from file to file: the deflate stream is reset rather
-// than set up anew, and the work buffer only grows. A mod of thousands of
-// small files then costs no fresh allocation per file.
+// What the threads of an import keep from file to file: each its deflate
+// stream, reset rather than set up anew, and its read block; all of them one
+// pool of body pieces, so that a long import does not allocate afresh for
+// every file and memory stays bounded however large a file is.
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <zlib.h>
 
-class ImportWorkspace
+namespace importbody {
+
+// Bytes of a body: deflated output, or the file's own bytes.
+struct Piece {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
+
+// Buffers of the usual piece size, reused from file to file and between
+// threads, so that a long import does not allocate afresh for each.
+class PiecePool
 {
 public:
-    ImportWorkspace() = default;
-    ~ImportWorkspace();
-    ImportWorkspace(const ImportWorkspace &) = delete;
-    ImportWorkspace &operator=(const ImportWorkspace &) = delete;
-
-    // A level-1 deflate stream with no input yet; nothing when zlib cannot be set up.
-    z_stream *freshStream();
-    // Room for `size` bytes; nothing when it cannot be had.
-    unsigned char *workBuffer(std::uint32_t size);
+    // A piece with room for `capacity` bytes; no bytes when memory ran out.
+    Piece take(std::size_t capacity);
+    void give(Piece piece);
 
 private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<unsigned char[]>> m_free;
+};
+
+// What one thread keeps from file to file: the deflate stream and the read block.
+class Workspace
+{
+public:
+    explicit Workspace(PiecePool &pool) : m_pool(pool) { }
+    ~Workspace();
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    // A level-1 stream with no input; nothing when zlib cannot be set up.
+    z_stream *freshStream();
+    // The read block, allocated on first use; nothing when memory ran out.
+    unsigned char *readBlock();
+    PiecePool &pool() { return m_pool; }
+
+private:
+    PiecePool &m_pool;
     z_stream m_stream{};
     bool m_streamReady = false;
-    std::unique_ptr<unsigned char[]> m_buffer;
-    std::uint32_t m_capacity = 0;
+    std::unique_ptr<unsigned char[]> m_readBlock;
 };
+
+// Size of the pieces a large body is cut into.
+inline constexpr std::size_t PieceSize = 256 * 1024;
+// Bytes read from a disk file at a time; deflate still takes them 64 KB at a time.
+inline constexpr std::size_t ReadBlockSize = 1 << 20;
+
+} // namespace importbody

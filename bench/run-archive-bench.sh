@@ -9,6 +9,7 @@
 #   BENCH_ROUNDS     timed rounds per operation (default 5)
 #   BENCH_FILES      files in the generated tree (default 30000)
 #   BENCH_MEGABYTES  approximate size of the tree in MiB (default 150)
+#   BENCH_BIG_MEGABYTES  size of the one large file whose import's peak memory is measured (default 1024; 0 skips)
 set -euo pipefail
 export LC_ALL=C
 
@@ -18,6 +19,7 @@ build=$(realpath -m "${1:-$repo/build-release}")
 rounds=${BENCH_ROUNDS:-5}
 files=${BENCH_FILES:-30000}
 megabytes=${BENCH_MEGABYTES:-150}
+big_megabytes=${BENCH_BIG_MEGABYTES:-1024}
 work=$here/work
 
 "$repo/scripts/install-deps.sh"
@@ -139,7 +141,7 @@ ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0
 # moves much less when other work shares the machine.
 printf '%-8s %13s %10s %6s %7s %6s   %13s %10s %6s\n' \
     operation crateview-cli zip/unzip ratio target result "cpu: ours" theirs ratio
-for entry in extract:0.7 add:1.0 list:0.5; do
+for entry in extract:0.7 add:0.55 list:0.5; do
     op=${entry%%:*}
     target=${entry#*:}
     ours=$(median_of "${wall_times[ours.$op]}")
@@ -156,4 +158,40 @@ for op in extract add list; do
     printf '  %-7s ours: %s| theirs: %s\n' "$op" "${wall_times[ours.$op]}" "${wall_times[theirs.$op]}"
 done
 echo "Extracted tree matched the source tree."
+
+# Peak memory of importing one large file, once whose deflated form is kept
+# and once whose deflated form does not pay and is written over with the
+# file's own bytes. Both stream through bounded buffers, whatever the size.
+if ((big_megabytes > 0)); then
+    rss_target_kb=$((150 * 1024))
+    big_archive=$work/big.dat
+    echo
+    echo "Peak memory of importing one ${big_megabytes} MiB file (target: under $((rss_target_kb / 1024)) MiB):"
+    for kind in text noise; do
+        big=$work/big-$kind-$big_megabytes.bin
+        if [ ! -f "$big" ]; then
+            python3 - "$big" "$big_megabytes" "$kind" <<'PY'
+import base64, random, sys
+path, megabytes, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+# 4 MiB blocks, far longer than deflate's 32 KB window, so repeating them gains it nothing.
+block = random.Random(13).randbytes(3 << 20)
+# Letters and digits, which deflate shrinks to about three quarters, or bytes it cannot shrink.
+block = base64.b64encode(block) if kind == "text" else block + block[: 1 << 20]
+with open(path, "wb") as out:
+    for _ in range(megabytes // 4):
+        out.write(block)
+PY
+        fi
+        rm -f "$big_archive"
+        "$cli" create "$big_archive" 2>>"$errors" || fail "crateview-cli create"
+        /usr/bin/time -f "%M %e" -o "$work/rss.txt" "$cli" add "$big_archive" "$big" 2>>"$errors" ||
+            fail "crateview-cli add of the large file"
+        read -r rss_kb seconds <"$work/rss.txt"
+        result=$(awk -v r="$rss_kb" -v t="$rss_target_kb" 'BEGIN { print (r < t) ? "PASS" : "MISS" }')
+        printf '  %-5s peak RSS %7.1f MiB in %6.1f s  %s\n' "$kind" "$(awk -v r="$rss_kb" 'BEGIN { print r / 1024 }')" \
+            "$seconds" "$result"
+    done
+    "$cli" list "$big_archive" >>"$errors" 2>&1
+    rm -f "$big_archive" "$work/rss.txt"
+fi
 exit 0

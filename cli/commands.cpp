@@ -136,13 +136,21 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
     } else {
         const std::string base = trimmedFolder(fromFolder);
         std::vector<std::string> found;
-        platform::collectFiles(base, found);
+        platform::WalkControl walk;
+        walk.keepGoing = [] {
+            return !TerminalHost::interrupted();
+        };
+        walk.skipped = [&host](const std::string &path, const std::string &reason) {
+            host.reportSkipped(path, reason);
+        };
+        if (!platform::collectFiles(base, found, walk))
+            return outcome(true);
         dat->ImportFiles(found, base, target);
     }
     for (const std::string &name : dat->LastImport().importedTwice)
         std::fprintf(
             stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
-    return outcome(host.errorShown());
+    return outcome(host.errorShown() || host.skippedAny());
 }
 
 int checkArchive(const std::string &archive)

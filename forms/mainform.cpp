@@ -44,6 +44,7 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
     Host = std::make_unique<ProgressHost>(
         *this, dialogs,
         [this] {
+            m_cancelRaised = true;
             if (Archive)
                 Archive->RequestCancel();
         },

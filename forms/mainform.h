@@ -52,7 +52,9 @@ public:
     void HideListProgress();
     std::string RunExtraction(bool askForFolder, bool selectedOnly);
     std::string BrowseForFolder(const QString &title);
-    void CollectFiles(const std::string &folder, std::vector<std::string> &list);
+    // Every file below `folder` that an import may take; false when the user
+    // cancelled the walk.
+    bool CollectFiles(const std::string &folder, std::vector<std::string> &list);
     void AddFolder(int parentIndex, std::string name);
     // A checked name, or nothing when the user cancelled.
     std::optional<std::string> AskFolderName(const QString &prompt);
@@ -152,11 +154,16 @@ private:
     QModelIndex selectedNode() const;
     void showPopupMenu1(const QPoint &globalPos);
     void showPopupMenu2(const QPoint &pos);
+    // Shows what the last run left alone, if anything.
+    void showSkipped();
 
     desktop::UserDialogs &m_dialogs;
     desktop::Launcher &m_launcher;
     FolderTreeModel *m_folderTree;
     bool m_engineRunning = false;
+    // The progress window's Cancel was confirmed; heard by the folder walk,
+    // which runs before the archive's own run.
+    bool m_cancelRaised = false;
     // How far ListProgress moves at each of its steps.
     int m_listProgressStep = 0;
 };

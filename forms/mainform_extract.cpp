@@ -41,13 +41,18 @@ std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
     }
     if (Archive->ErrorPending())
         Archive->ShowError();
+    showSkipped();
+    return result;
+}
+
+void TForm1::showSkipped()
+{
     if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
         QStringList names;
         for (const std::string &name : skipped)
             names << displayText(name);
         m_dialogs.message(this, desktop::skippedEntriesBox(names));
     }
-    return result;
 }
 
 void TForm1::Extractto1Click()

@@ -4,8 +4,11 @@
 #include "forms/commandblocker.h"
 #include "forms/displaytext.h"
 #include "forms/mainform.h"
+#include "forms/progresshost.h"
 #include "platform/desktop/userdialogs.h"
 #include "platform/dirwalk.h"
+
+#include <QElapsedTimer>
 
 void TForm1::Selectedfiles1Click()
 {
@@ -23,6 +26,7 @@ void TForm1::Selectedfiles1Click()
         const CommandBlocker blocker(*this, m_engineRunning);
         Archive->ImportFiles(files, "0", CurrentFolderPath());
     }
+    showSkipped();
     // The tree stays, so folders that exist only in it are kept.
     FillFileList();
 }
@@ -35,15 +39,49 @@ void TForm1::Fromfolder1Click()
     if (folder.empty())
         return;
     std::vector<std::string> files;
-    CollectFiles(folder, files);
+    if (!CollectFiles(folder, files)) {
+        Host->takeSkipped(); // a cancelled run says nothing more
+        return;
+    }
     {
         const CommandBlocker blocker(*this, m_engineRunning);
         Archive->ImportFiles(files, folder, CurrentFolderPath());
     }
+    showSkipped();
     BuildFolderTree();
 }
 
-void TForm1::CollectFiles(const std::string &folder, std::vector<std::string> &list)
+bool TForm1::CollectFiles(const std::string &folder, std::vector<std::string> &list)
 {
-    platform::collectFiles(folder, list);
+    // A walk that takes a while shows the progress window, so that it can be
+    // cancelled; a short one shows nothing.
+    constexpr qint64 ShowAfterMs = 300;
+    constexpr qint64 PumpEveryMs = 50;
+    const CommandBlocker blocker(*this, m_engineRunning);
+    m_cancelRaised = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastPump = 0;
+    bool shown = false;
+    platform::WalkControl control;
+    control.keepGoing = [&] {
+        if (clock.elapsed() - lastPump >= PumpEveryMs) {
+            if (!shown && clock.elapsed() >= ShowAfterMs) {
+                Host->beginProgress();
+                Host->setCaption("Import file(s)");
+                Host->setStatus(folder);
+                shown = true;
+            }
+            Host->processMessages();
+            lastPump = clock.elapsed();
+        }
+        return !m_cancelRaised;
+    };
+    control.skipped = [this](const std::string &path, const std::string &reason) {
+        Host->reportSkipped(path, reason);
+    };
+    const bool complete = platform::collectFiles(folder, list, control);
+    if (shown)
+        Host->endProgress();
+    return complete;
 }

@@ -150,6 +150,11 @@ bool File::sync()
     return ::fsync(m_fd) == 0;
 }
 
+void File::startWriteback(std::uint64_t offset, std::uint64_t length)
+{
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 bool File::tryLock(Lock lock)
 {
     // Open-file-description locks: owned by this handle, not by the process,

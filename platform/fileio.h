@@ -33,6 +33,9 @@ public:
     bool write(const void *data, std::size_t length);
     bool truncate(std::uint64_t length);
     bool sync();
+    // Starts writing the range's dirty pages to disk without waiting, so that
+    // a later sync has less left to wait for.
+    void startWriteback(std::uint64_t offset, std::uint64_t length);
     void close();
 
     enum class Lock { Shared, Exclusive, None };

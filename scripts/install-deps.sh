@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libdeflate-dev libicu-dev libgtest-dev googletest
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   clang libclang-rt-14-dev clang-format
-  zip unzip python3
+  zip unzip python3 time
   xvfb xauth x11-utils imagemagick
   dpkg-dev fakeroot lintian desktop-file-utils shared-mime-info
 )

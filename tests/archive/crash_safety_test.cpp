@@ -9,6 +9,7 @@
 #include "recordinghost.h"
 #include "testfiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -137,12 +138,14 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
             RecordingHost host;
             TDatFile archive(path, 1, host);
             archive.ImportFiles(std::vector<std::string>(paths.begin(), paths.begin() + c.filesOffered), "0", "");
-            for (const std::string &error : host.errors)
-                report(fd, error + "\n");
+            for (std::size_t i = 0; i < host.errors.size(); ++i)
+                report(fd, host.errors[i] + "\n" + host.errorDetails[i] + "\n");
         });
         const auto outcome = child.wait();
         EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << c.what;
-        EXPECT_EQ(outcome.report, std::string(DiskFull) + "\n") << c.what;
+        // One message, naming the archive.
+        EXPECT_EQ(outcome.report.rfind(std::string(DiskFull) + "\n" + path, 0), 0u) << outcome.report;
+        EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 2) << outcome.report;
 
         RecordingHost host;
         TDatFile archive(path, 1, host);
@@ -522,6 +525,8 @@ TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
             continue;
         }
         EXPECT_EQ(host.errors, std::vector<std::string>{DiskFull}) << c.what;
+        // The message names the file and why the format cannot take it.
+        EXPECT_EQ(host.errorDetails.at(0).rfind(c.file + ": ", 0), 0u) << host.errorDetails.at(0);
         EXPECT_EQ(archive.ErrorCode(), 6) << c.what;
         EXPECT_EQ(readFile(path), old) << c.what;
     }

@@ -9,12 +9,22 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
+#include <unistd.h>
 
 using namespace testsupport;
 
 namespace {
+
+ImportSettings withWorkers(unsigned workers)
+{
+    ImportSettings settings;
+    settings.workers = workers;
+    return settings;
+}
 
 class ImportTest : public ::testing::Test
 {
@@ -208,32 +218,128 @@ TEST_F(ImportTest, AnEmptyFileListWritesTheSameBytesBack)
             "begin", "caption Import file(s)", "range 0 1", "status Updating inforamtion ...", "end"}));
 }
 
-TEST_F(ImportTest, AFailingFileStopsTheImportAndShowsItsErrorOnce)
+TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
 {
+    const std::string failing = scratch.at("in/FAILING.TXT");
     const struct {
         const char *what;
-        bool create;
-        const char *message;
-        std::int32_t code;
+        std::function<void()> setUp;
+        std::string reason;
     } cases[] = {
-        {"empty file", true, "File invalid or truncated.", 1},
-        {"missing file", false, "Cannot open file.", 0},
+        {"missing file", [] {}, "No such file or directory"},
+        {"folder given as a file", [&] { std::filesystem::create_directories(failing); }, "not a regular file"},
+        {"unreadable file",
+            [&] {
+                writeFile(failing, "secret");
+                std::filesystem::permissions(failing, std::filesystem::perms::none);
+            },
+            "Permission denied"},
+    };
+    for (const unsigned workers : {0u, 2u}) {
+        for (const auto &c : cases) {
+            if (std::string(c.what) == "unreadable file" && ::geteuid() == 0) {
+                std::cout << "Not checked as root, who may read any file: " << c.what << "\n";
+                continue;
+            }
+            TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+            dat.SetImportSettings(withWorkers(workers));
+            host = RecordingHost();
+            const std::string before = diskFile("in/BEFORE.TXT", "before");
+            const std::string after = diskFile("in/AFTER.TXT", "after");
+            c.setUp();
+            dat.ImportFiles({before, failing, after}, "0", "");
+            EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"})) << c.what;
+            EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot open file."}) << c.what;
+            EXPECT_EQ(host.errorDetails, std::vector<std::string>{failing + ": " + c.reason}) << c.what;
+            EXPECT_EQ(dat.ErrorCode(), 0) << c.what;
+            EXPECT_FALSE(dat.ErrorPending()) << c.what;
+            EXPECT_EQ(dat.FileCount(), 2u) << c.what;
+            EXPECT_EQ(host.ends, 1) << c.what;
+            archive.reset();
+            std::filesystem::remove_all(scratch.at("in"));
+        }
+    }
+}
+
+// The file is cut short once its first deflated piece has gone to the
+// archive, while the rest of it is still to be read.
+TEST_F(ImportTest, AFileThatShrinksWhileItIsReadStopsTheImportAndIsNamedInTheError)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+    ImportSettings settings = withWorkers(0);
+    settings.streamAbove = 0;
+    dat.SetImportSettings(settings);
+    const std::string before = diskFile("in/BEFORE.TXT", "before");
+    const std::string shrinking = diskFile("in/SHRINKING.BIN", randomBytes(3 << 20, 31));
+    const std::string after = diskFile("in/AFTER.TXT", "after");
+    host.onEveryCall = [&](std::size_t call) {
+        if (host.calls[call].rfind("status " + shrinking + " [", 0) == 0)
+            std::filesystem::resize_file(shrinking, 100);
+    };
+    dat.ImportFiles({before, shrinking, after}, "0", "");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Fatal error."});
+    EXPECT_EQ(host.errorDetails, std::vector<std::string>{shrinking + ": the file became shorter while it was read"});
+    EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"}));
+    EXPECT_FALSE(host.percentsFor(shrinking).empty());
+}
+
+TEST_F(ImportTest, AnEmptyFileBecomesAStoredRecordOfSizeZero)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+    dat.ImportFiles(
+        {diskFile("in/BEFORE.TXT", "before"), diskFile("in/EMPTY.TXT", ""), diskFile("in/AFTER.TXT", "after")}, "0",
+        "");
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.percentsFor(scratch.at("in/EMPTY.TXT")), std::vector<int>());
+    const std::string bytes = readFile(path);
+    const ParsedArchive parsed = parseArchive(bytes);
+    ASSERT_EQ(parsed.records.size(), 4u);
+    EXPECT_EQ(parsed.records[2], (datformat::DatEntry{"EMPTY.TXT", 0, 0, 0, 3 + 6}));
+    EXPECT_EQ(contentOf(bytes, parsed.records[0]), "after");
+
+    dat.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_FALSE(dat.ErrorPending());
+    EXPECT_TRUE(fileExists(scratch.at("out/EMPTY.TXT")));
+    EXPECT_EQ(readFile(scratch.at("out/EMPTY.TXT")), "");
+}
+
+TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn)
+{
+    const std::string base = scratch.at("mod");
+    const std::string good = diskFile("mod/art/ok.txt", "ok");
+    const std::string backslash = diskFile("mod/art/sub\\f.txt", "f");
+    const struct {
+        const char *what;
+        std::vector<std::string> files;
+        std::string baseFolder;
+        std::string archiveFolder;
+        std::vector<std::string> names;
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"a \\ in a disk name below the folder", {good, backslash}, base, "", {"art\\ok.txt"}, {backslash}},
+        {"a \\ in a picked file's name", {good, backslash}, "0", "", {"ok.txt"}, {backslash}},
+        {"a folder that climbs out", {good}, "0", "..\\..\\", {}, {good}},
+        {"a . folder", {good}, base, ".\\", {}, {good}},
+        {"an empty folder name", {good}, base, "data\\\\", {}, {good}},
+        {"a drive", {good}, "0", "C:\\", {}, {good}},
     };
     for (const auto &c : cases) {
-        TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+        const ArchiveBuilder old = ArchiveBuilder().stored("OLD.TXT", "old");
+        TDatFile &dat = open(old);
         host = RecordingHost();
-        const std::string failing = scratch.at("in/FAILING.TXT");
-        if (c.create)
-            diskFile("in/FAILING.TXT", "");
-        dat.ImportFiles({diskFile("in/BEFORE.TXT", "before"), failing, diskFile("in/AFTER.TXT", "after")}, "0", "");
-        EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"})) << c.what;
-        EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.what;
-        EXPECT_EQ(dat.ErrorCode(), c.code) << c.what;
-        EXPECT_FALSE(dat.ErrorPending()) << c.what;
-        EXPECT_EQ(dat.FileCount(), 2u) << c.what;
-        EXPECT_EQ(host.ends, 1) << c.what;
+        dat.ImportFiles(c.files, c.baseFolder, c.archiveFolder);
+        EXPECT_TRUE(host.errors.empty()) << c.what;
+        EXPECT_EQ(host.skipped, c.skipped) << c.what;
+        std::vector<std::string> expected = c.names;
+        expected.push_back("OLD.TXT");
+        EXPECT_EQ(namesInArchive(), inGameOrder(expected)) << c.what;
+        EXPECT_EQ(dat.LastImport().added, c.names.size()) << c.what;
+        if (c.names.empty()) {
+            EXPECT_EQ(readFile(path), old.bytes()) << c.what;
+        }
+        // A skipped file still counts down, so the window's count ends at 1.
+        EXPECT_EQ(host.remaining.back(), "1 item(s) remaining") << c.what;
         archive.reset();
-        std::filesystem::remove_all(scratch.at("in"));
     }
 }
 
@@ -287,8 +393,10 @@ TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
         names.push_back("F" + std::to_string(i) + ".TXT");
         files.push_back(diskFile("in/" + names.back(), textLikeBytes(1000, static_cast<std::uint32_t>(i))));
     }
-    for (int cancelAtFile = 0; cancelAtFile < 4; ++cancelAtFile) {
+    for (int run = 0; run < 8; ++run) {
+        const int cancelAtFile = run % 4;
         TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+        dat.SetImportSettings(withWorkers(run < 4 ? 0 : 2));
         host = RecordingHost();
         host.onProcessMessages = [&](int pump) {
             if (pump == cancelAtFile + 1)

@@ -243,13 +243,30 @@ private slots:
         QCOMPARE(files, std::vector<std::string>{source.toStdString() + "/f.txt"});
     }
 
+    void aFolderImportNamesTheLinksItLeftOut()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        writeFile(makeFolder("secret") + "/id_rsa", "key");
+        const QString source = makeFolder("mod");
+        writeFile(source + "/b.txt", "b");
+        QVERIFY(QFile::link(path("secret"), source + "/linkdir"));
+        m_dialogs->folderAnswers.push_back(source);
+        m_form->Fromfolder1->trigger();
+        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(m_dialogs->errors(), QStringList());
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(m_dialogs->messages.front().title, QStringLiteral("Warning"));
+        QVERIFY(m_dialogs->messages.front().text.endsWith(source + "/linkdir (a link to a folder)"));
+    }
+
     void anImportErrorIsShownOnce()
     {
         openArchive(namedRecords({"a.txt"}));
         writeFile(path("real.txt"), "real");
         m_dialogs->openFilesAnswers.push_back({path("real.txt"), path("gone.txt")});
         m_form->Selectedfiles1->trigger();
-        QCOMPARE(m_dialogs->errors(), QStringList{"Cannot open file."});
+        QCOMPARE(m_dialogs->errors(),
+            QStringList{QStringLiteral("Cannot open file.\n") + path("gone.txt") + ": No such file or directory"});
         // What was imported before the failure is kept and shown.
         QCOMPARE(listCaptions(*m_form), QStringList({QString::number(m_case) + "real.txt", "a.txt"}));
     }

@@ -1,0 +1,77 @@
+#pragma once
+// The body of one imported file, made as a run of events that the writer acts
+// on in order: the file's size, pieces of its body, and how it ended. Whether
+// this runs on a worker thread or on the writer's own, the zlib calls are the
+// same: one level-1 stream per file, a partial flush after each 64 KB of
+// input, Z_FINISH at the end, and the file stored as it is unless that makes
+// it strictly smaller. Memory stays bounded: a file is read in blocks, and one
+// above the streaming size is handed over piece by piece as it is deflated.
+
+#include "archive/importsettings.h"
+#include "archive/importworkspace.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace importbody {
+
+enum class EventKind {
+    // The file is open; `size` bytes.
+    Begin,
+    // The next `piece` of the body.
+    Bytes,
+    // Only percentages: deflating goes on.
+    Progress,
+    // Deflating did not pay: the body starts again, and the file's own bytes follow.
+    StoredFollows,
+    // The last event of a file, with `ending`.
+    Finished,
+};
+
+enum class Ending {
+    Compressed,
+    Stored,
+    // Not deflated: the writer refuses the file once it knows its size.
+    NotAttempted,
+    CannotOpen,
+    CannotMeasure,
+    ReadFailed,
+    // The file held fewer bytes than its size when it was read.
+    Shrunk,
+    NoMemory,
+    SetupFailed,
+    // Given up because the import stops.
+    Stopped,
+};
+
+struct Event {
+    EventKind kind = EventKind::Finished;
+    // The percentages the single-threaded loop would have shown before this
+    // point, in order.
+    std::vector<std::uint8_t> percents;
+    std::uint64_t size = 0;
+    Piece piece;
+    Ending ending = Ending::Stopped;
+    // The system's errno for CannotOpen, CannotMeasure and ReadFailed; 0 when none.
+    int error = 0;
+};
+
+// Where the events of one file go. deliver() takes them all; false means the
+// import stops and the rest of the file is not wanted.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual bool deliver(std::vector<Event> &events) = 0;
+    // Polled between chunks, so a file is given up soon after a stop.
+    virtual bool stopped() const { return false; }
+};
+
+// Makes the body of the file at `sourcePath` and hands it to `sink` as
+// events, ending with a Finished event unless the sink stopped it. A file
+// larger than `largest` is opened and measured only: the writer refuses it.
+void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings, Workspace &workspace,
+    Sink &sink);
+
+} // namespace importbody

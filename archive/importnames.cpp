@@ -1,0 +1,32 @@
+#include "archive/importnames.h"
+
+#include "archive/archivepath.h"
+#include "archive/datformat.h"
+#include "archive/directoryedit.h"
+
+#include <algorithm>
+
+namespace importnames {
+
+ImportName nameFor(const std::string &sourcePath, const std::string &baseFolder, const std::string &archiveFolder)
+{
+    ImportName result;
+    // The part of the disk path that becomes part of the archive name.
+    const std::string relative = baseFolder == "0"
+        ? archivepath::diskFileName(sourcePath)
+        : sourcePath.substr(std::min(sourcePath.size(), baseFolder.size() + 1));
+    if (relative.find(archivepath::ArchiveSeparator) != std::string::npos) {
+        result.skipReason = "a \\ in its name would make folders of it in the archive";
+        return result;
+    }
+    const std::string relativeFolder
+        = archivepath::fromDisk(relative.substr(0, relative.find_last_of(archivepath::DiskSeparator) + 1));
+    result.archiveName
+        = archiveFolder + relativeFolder + archivepath::diskFileName(sourcePath).substr(0, datformat::MaxNameLength);
+    // A name over 255 bytes stops the import with an error of its own.
+    if (result.archiveName.size() <= datformat::MaxNameLength && !directoryedit::isStorableName(result.archiveName))
+        result.skipReason = "extraction would refuse its name in the archive, " + result.archiveName;
+    return result;
+}
+
+} // namespace importnames
