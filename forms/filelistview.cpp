@@ -158,7 +158,7 @@ bool TListView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        if (droppedFiles(drag->mimeData(), drag->source(), window()).isEmpty()) {
+        if (!m_dropsAllowed || droppedFiles(drag->mimeData(), drag->source(), window()).isEmpty()) {
             drag->ignore();
         } else {
             drag->setDropAction(Qt::CopyAction);
@@ -169,7 +169,7 @@ bool TListView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QList<QUrl> files = droppedFiles(drop->mimeData(), drop->source(), window());
-        if (files.isEmpty()) {
+        if (!m_dropsAllowed || files.isEmpty()) {
             drop->ignore();
             return true;
         }

@@ -54,6 +54,9 @@ public:
     // What a drag started now would carry.
     std::unique_ptr<QMimeData> dragData() const;
 
+    // Whether files may be dropped in: not while the archive may only be read.
+    void setDropsAllowed(bool allowed) { m_dropsAllowed = allowed; }
+
     // Local files and folders named by a drop, or nothing when the drop
     // holds none or was dragged out of `window` itself.
     static QList<QUrl> droppedFiles(const QMimeData *data, const QObject *source, const QWidget *window);
@@ -91,4 +94,5 @@ private:
     ViewStyle m_style = vsIcon;
     int m_widestCaption = 0;
     DragSource m_dragSource;
+    bool m_dropsAllowed = false;
 };

@@ -100,7 +100,8 @@ void TForm1::createViews()
 
     TreeView1->viewport()->setAcceptDrops(true);
     TreeView1->setDropIndicatorShown(false);
-    new TreeDrops(*TreeView1, *m_folderTree,
+    new TreeDrops(
+        *TreeView1, *m_folderTree, [this] { return archiveWritable() && !m_engineRunning; },
         [this](const QList<QUrl> &files, const std::string &folder) { importDropped(files, folder); });
 
     // The list with its filter field above it.

@@ -101,18 +101,19 @@ void TForm1::closeArchive()
 
 void TForm1::showArchiveState()
 {
-    ArchiveState->setText(Archive && !archiveWritable() ? QStringLiteral("read-only") : QString());
+    ArchiveState->setText(archiveUsable() && !archiveWritable() ? QStringLiteral("read-only") : QString());
+    ListView1->setDropsAllowed(archiveWritable());
     ToolButton8->setEnabled(archiveWritable() && ListView1->selectionModel()->hasSelection());
 }
 
 bool TForm1::archiveWritable() const
 {
-    return Archive != nullptr;
+    return archiveUsable() && !Archive->IsReadOnly();
 }
 
 bool TForm1::archiveUsable() const
 {
-    return Archive != nullptr;
+    return Archive && Archive->IsUsable();
 }
 
 void TForm1::fillRecentMenu()

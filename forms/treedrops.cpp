@@ -6,8 +6,8 @@
 #include <QDropEvent>
 #include <QTreeView>
 
-TreeDrops::TreeDrops(QTreeView &tree, const FolderTreeModel &folders, Import import)
-    : QObject(&tree), m_tree(tree), m_folders(folders), m_import(std::move(import))
+TreeDrops::TreeDrops(QTreeView &tree, const FolderTreeModel &folders, std::function<bool()> allowed, Import import)
+    : QObject(&tree), m_tree(tree), m_folders(folders), m_allowed(std::move(allowed)), m_import(std::move(import))
 {
     tree.viewport()->installEventFilter(this);
 }
@@ -18,8 +18,7 @@ bool TreeDrops::eventFilter(QObject *, QEvent *event)
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
     const QList<QUrl> files = TListView::droppedFiles(drop->mimeData(), drop->source(), m_tree.window());
-    // Without an archive the tree is empty and takes nothing.
-    if (files.isEmpty() || !m_folders.root()) {
+    if (files.isEmpty() || !m_allowed()) {
         drop->ignore();
         return true;
     }

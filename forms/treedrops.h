@@ -17,8 +17,8 @@ public:
     // `import` gets the dropped files and the archive folder they go into.
     using Import = std::function<void(const QList<QUrl> &files, const std::string &folder)>;
 
-    // Watches `tree`, which owns this object.
-    TreeDrops(QTreeView &tree, const FolderTreeModel &folders, Import import);
+    // Watches `tree`, which owns this object. Drops are taken while `allowed` says so.
+    TreeDrops(QTreeView &tree, const FolderTreeModel &folders, std::function<bool()> allowed, Import import);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,5 +26,6 @@ protected:
 private:
     QTreeView &m_tree;
     const FolderTreeModel &m_folders;
+    std::function<bool()> m_allowed;
     Import m_import;
 };
