@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -44,6 +45,21 @@ protected:
 private:
     std::function<void()> m_onDoubleClick;
     std::function<void()> m_onDrag;
+};
+
+// Every item of the icon view is as large as the first one (uniform sizes
+// keep a 20,000-item layout cheap). Sized from its own short name, the first
+// item would cut off every longer one, so each item gets a whole cell.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize cell;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return cell.isValid() ? cell : QStyledItemDelegate::sizeHint(option, index);
+    }
 };
 
 // The Parts' five columns, then the ratio.
@@ -82,6 +98,7 @@ void TListView::setUpIconView()
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_iconView->setResizeMode(QListView::Adjust);
     m_iconView->setUniformItemSizes(true);
+    m_iconView->setItemDelegate(new CellDelegate(m_iconView));
     m_iconView->setSelectionRectVisible(true);
     m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_iconView, &QWidget::customContextMenuRequested, this,
@@ -263,6 +280,11 @@ void TListView::applyIconViewStyle()
     case vsReport:
         break;
     }
+    // Setting the movement turns dragging and dropping off again.
+    m_iconView->setDragEnabled(true);
+    m_iconView->viewport()->setAcceptDrops(true);
+    // A little less than the cell, for the spacing between items.
+    static_cast<CellDelegate *>(m_iconView->itemDelegate())->cell = m_iconView->gridSize() - QSize(4, 2);
     m_iconView->setResizeMode(QListView::Adjust);
     updateListScrollBar();
     // Laid out now, while nothing is drawn: the scroll bars settle before the

@@ -139,7 +139,8 @@ void TForm1::createStatusBar()
 {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    constexpr int Widths[3] = {80, 202, 150};
+    // The selection's count and size need more room than the count alone.
+    constexpr int Widths[3] = {80, 202, 220};
     for (int panel = 0; panel < 4; ++panel) {
         auto *label = new QLabel(StatusBar1);
         label->setObjectName(QStringLiteral("Panel%1").arg(panel));

@@ -281,7 +281,8 @@ void TForm1::Compact1Click()
     if (!runEngineCommand([&] { compacted = Archive->Compact(); }, Refresh::TreeKeepingFolder))
         return;
     if (compacted)
-        showSummary(QStringLiteral("Compacted from %1 to %2").arg(sizeText(before), sizeText(Archive->ArchiveSize())));
+        showSummary(QStringLiteral("Compacted: %1 given back, the archive is now %2")
+                        .arg(sizeText(before - Archive->ArchiveSize()), sizeText(Archive->ArchiveSize())));
 }
 
 void TForm1::Find1Click()

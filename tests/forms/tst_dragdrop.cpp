@@ -8,6 +8,7 @@
 #include "testarchives.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -108,6 +109,29 @@ private slots:
         QVERIFY(!dropOn(listViewport(), {10, 10}, {}));
         QVERIFY(!dropOn(listViewport(), {10, 10}, {path("not-there.txt")}));
         QCOMPARE(fileBytes(path("d.dat")), before);
+    }
+
+    void movingThePressedMouseStartsADragOfTheSelection()
+    {
+        openArchive();
+        int asked = 0;
+        listView(*m_form)->setDragSource([&asked] {
+            ++asked;
+            return std::unique_ptr<QMimeData>();
+        });
+        for (QAction *view : {action(*m_form, "ToolButton10"), action(*m_form, "ToolButton13")}) {
+            view->trigger();
+            QAbstractItemView *shown = listView(*m_form)->currentView();
+            const QPoint item = shown->visualRect(listView(*m_form)->model()->index(2, 0)).center();
+            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, item);
+            QTest::mousePress(shown->viewport(), Qt::LeftButton, {}, item);
+            for (int step = 1; step <= 5; ++step)
+                QTest::mouseMove(shown->viewport(), item + QPoint(8 * step, 8 * step));
+            QTest::mouseRelease(shown->viewport(), Qt::LeftButton, {}, item + QPoint(40, 40));
+            // Drops are taken where drags come from.
+            QVERIFY(shown->viewport()->acceptDrops());
+        }
+        QCOMPARE(asked, 2);
     }
 
     void aDragOutCarriesPrivateCopiesAsFileUrls()

@@ -181,7 +181,7 @@ private slots:
         action(*m_form, "Compact1")->trigger();
         QVERIFY(QFileInfo(path("e.dat")).size() < loose);
         QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
-        QVERIFY(statusMessage(*m_form).startsWith(QStringLiteral("Compacted from ")));
+        QVERIFY(statusMessage(*m_form).startsWith(QStringLiteral("Compacted: ")));
         QCOMPARE(m_dialogs->errors(), QStringList());
     }
 
