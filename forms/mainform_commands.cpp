@@ -101,14 +101,20 @@ void TForm1::closeArchive()
 
 void TForm1::showArchiveState()
 {
-    ArchiveState->setText(archiveUsable() && !archiveWritable() ? QStringLiteral("read-only") : QString());
+    QString state;
+    if (archiveUsable() && Archive->Layout() == ArchiveLayout::Fallout1)
+        state = QStringLiteral("Fallout 1 archive (read-only)");
+    else if (archiveUsable() && !archiveWritable())
+        state = QStringLiteral("read-only");
+    ArchiveState->setText(state);
     ListView1->setDropsAllowed(archiveWritable());
     ToolButton8->setEnabled(archiveWritable() && ListView1->selectionModel()->hasSelection());
 }
 
 bool TForm1::archiveWritable() const
 {
-    return archiveUsable() && !Archive->IsReadOnly();
+    // Crateview writes Fallout 2's layout only.
+    return archiveUsable() && !Archive->IsReadOnly() && Archive->Layout() == ArchiveLayout::Fallout2;
 }
 
 bool TForm1::archiveUsable() const

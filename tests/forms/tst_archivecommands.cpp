@@ -167,8 +167,7 @@ private slots:
         action(*m_form, "ExtrAll1")->trigger();
         QCOMPARE(m_dialogs->errors().size(), 1);
         QCOMPARE(
-            m_dialogs->errors().front().section(QLatin1Char('
-'), 0, 0), QStringLiteral("Cannot create output file."));
+            m_dialogs->errors().front().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Cannot create output file."));
         QVERIFY(!m_form->Archive->ErrorPending());
     }
 

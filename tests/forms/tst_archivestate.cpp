@@ -75,6 +75,26 @@ private slots:
         QCOMPARE(stateText(), QString());
     }
 
+    void aFallout1ArchiveIsBrowsedAndExtractedButNotWritten()
+    {
+        const QString archive = QStringLiteral(CRATEVIEW_SOURCE_DIR "/fuzz/corpus/dat1-game-like.dat");
+        QVERIFY(openInWindow(*m_form, *m_dialogs, archive));
+        QCOMPARE(stateText(), QStringLiteral("Fallout 1 archive (read-only)"));
+        QCOMPARE(listCaptions(*m_form), QStringList({"ART", "TEXT", "COLOR.PAL", "FONT1.FON"}));
+        selectItems(*m_form, {"FONT1.FON"});
+        emit menu(*m_form, "PopupMenu1")->aboutToShow();
+        for (const char *name : {"Selectedfiles1", "Fromfolder1", "ToolButton8", "Rename1", "Compact1"})
+            QVERIFY2(!action(*m_form, name)->isEnabled(), name);
+
+        // Its LZSS bodies come out whole.
+        const QString out = path("out");
+        QDir().mkpath(out);
+        m_dialogs->folderAnswers.push_back(out);
+        action(*m_form, "Extractto1")->trigger();
+        QCOMPARE(QFileInfo(out + "/FONT1.FON").size(), 600);
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
     void anArchiveLeftUnusableIsClosed()
     {
         // One record with a one-byte body: the data area ends at byte 1.
