@@ -77,7 +77,11 @@ private slots:
             return 0;
         });
         QCOMPARE(result, 0);
-        QCOMPARE(dialogs.errors(), errors);
+        // The table's text; the file and the reason follow on a line of their own.
+        QStringList shownErrors;
+        for (const QString &error : dialogs.errors())
+            shownErrors << error.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(shownErrors, errors);
         QCOMPARE(open, errors.isEmpty());
         QCOMPARE(captions, shown);
         // The archive took the startup dialog's place.

@@ -323,9 +323,10 @@ private slots:
 
     void viewingCopiesAreReplacedWithoutAQuestion()
     {
-        writeArchive(path("v.dat"), {{"A.TXT", "new"}});
+        // A type with no window of its own goes to the desktop's program.
+        writeArchive(path("v.dat"), {{"A.DOC", "new"}});
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("v.dat")));
-        selectItems(*m_form, {"A.TXT"});
+        selectItems(*m_form, {"A.DOC"});
         const qsizetype opened = m_launcher.paths.size();
         action(*m_form, "Open2")->trigger();
         action(*m_form, "Open2")->trigger();
