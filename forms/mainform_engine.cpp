@@ -30,11 +30,6 @@ namespace {
 // How long a summary stays in the status bar when nothing else happens.
 constexpr int SummaryMilliseconds = 8000;
 
-QString sizeText(std::uint64_t bytes)
-{
-    return QLocale().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeSIFormat);
-}
-
 QString countText(std::uint64_t count, const char *one, const char *many)
 {
     return QLocale().toString(static_cast<qulonglong>(count)) + QLatin1Char(' ')

@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTreeView>
@@ -187,6 +186,7 @@ std::string TForm1::CurrentFolderPath() const
 
 void TForm1::TreeView1Change()
 {
+    StatusBar1->clearMessage();
     // A change that leaves no node selected keeps the list as it is.
     if (selectedNode().isValid())
         FillFileList();
@@ -194,6 +194,8 @@ void TForm1::TreeView1Change()
 
 void TForm1::ListView1SelectItem()
 {
+    // A summary stays until the next action.
+    StatusBar1->clearMessage();
     const std::vector<int> selected = ListView1->selectedRows();
     // The toolbar's Delete is in sight all the time, so it follows the selection.
     ToolButton8->setEnabled(archiveWritable() && !selected.empty());
@@ -202,8 +204,7 @@ void TForm1::ListView1SelectItem()
         std::uint64_t bytes = 0;
         for (const int row : selected)
             bytes += ListView1->model()->item(row).totalSize;
-        text += QStringLiteral(", ")
-            + QLocale().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeSIFormat);
+        text += QStringLiteral(", ") + sizeText(bytes);
     }
     setPanel(2, text);
 }

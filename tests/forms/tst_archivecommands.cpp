@@ -130,6 +130,22 @@ private slots:
         QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ShiftModifier); // Shift+E
         QCOMPARE(filesBelow(destination), QStringList({"art/a.frm", "b.txt"}));
         QCOMPARE(fileBytes(destination + "/art/a.frm"), QByteArray(2000, 'a'));
+        QCOMPARE(statusMessage(*m_form), "Extracted 2 files (2.0 kB) to " + destination);
+        // Until the next action.
+        selectItems(*m_form, {});
+        QCOMPARE(statusMessage(*m_form), QString());
+    }
+
+    void thePickerStartsWhereTheLastExtractionWent()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        const QString first = makeFolder("first");
+        m_dialogs->folderAnswers = {first, QString(), makeFolder("second")};
+        for (int run = 0; run < 3; ++run)
+            action(*m_form, "Extra1")->trigger();
+        // The first run starts where the system likes; a cancelled one changes nothing.
+        QCOMPARE(m_dialogs->folderStarts, QStringList({QString(), first, first}));
+        QCOMPARE(statusMessage(*m_form), "Extracted 1 file (1 byte) to " + path("second"));
     }
 
     void cancelledOrEmptyCommandsDoNothing()
