@@ -226,10 +226,11 @@ int main(int argc, char *argv[])
             sortsFast = sortsFast && sort < 100;
         }
         trigger(form, "Find1");
-        const double findAll = timeOf([&] { find(form, QStringLiteral("*.dat")); });
-        record("find *.dat in the whole archive", findAll);
-        const double findSome = timeOf([&] { find(form, QStringLiteral("FILE1?0*")); });
-        record("find FILE1?0* in the whole archive", findSome);
+        // Every entry, and about one in ten: both grow with the archive.
+        const double findAll = timeOf([&] { find(form, QStringLiteral("*")); });
+        record("find * in the whole archive", findAll);
+        const double findSome = timeOf([&] { find(form, QStringLiteral("*0.*")); });
+        record("find *0.* in the whole archive", findSome);
         if (size == 200000)
             findsFast = findAll < 200 && findSome < 200;
         std::printf("measured %d records\n", size);
