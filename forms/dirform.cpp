@@ -54,6 +54,9 @@ void TInputDir::keyPressEvent(QKeyEvent *event)
 
 void TInputDir::showEvent(QShowEvent *event)
 {
+    // Typing replaces the offered text instead of adding to it.
+    Edit1->selectAll();
+    Edit1->setFocus(Qt::OtherFocusReason);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);

@@ -1,6 +1,7 @@
 #include "forms/displaytext.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 
 QString displayText(const std::string &bytes)
@@ -25,4 +26,12 @@ std::string typedBytes(const QString &text)
 std::string diskPath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+QString sizeText(std::uint64_t bytes)
+{
+    const QLocale locale;
+    if (bytes < 1000)
+        return locale.toString(static_cast<qulonglong>(bytes)) + QLatin1String(bytes == 1 ? " byte" : " bytes");
+    return locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeSIFormat);
 }

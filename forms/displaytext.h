@@ -5,6 +5,7 @@
 // taken on the bytes themselves.
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 QString displayText(const std::string &bytes);
@@ -12,3 +13,6 @@ QString displayText(const std::string &bytes);
 std::string typedBytes(const QString &text);
 // A disk path from a file dialog, in the file system's encoding.
 std::string diskPath(const QString &path);
+// A size as the status bar gives it: "1 byte", "512 bytes", "56.7 MB", in
+// the user's locale.
+QString sizeText(std::uint64_t bytes);

@@ -39,15 +39,53 @@ TExtractForm::TExtractForm(QWidget *owner, desktop::UserDialogs &dialogs, std::f
     connect(Button1, &QPushButton::clicked, this, &TExtractForm::Button1Click);
 }
 
-void TExtractForm::StepIt()
+void TExtractForm::setStatus(const QString &text)
 {
-    const int next = ProgressBar1->value() + Step;
-    ProgressBar1->setValue(next > ProgressBar1->maximum() ? ProgressBar1->minimum() : next);
+    m_status = text;
+}
+
+void TExtractForm::setRemaining(const QString &text)
+{
+    m_remaining = text;
+}
+
+void TExtractForm::setRange(int max, int step)
+{
+    m_maximum = max;
+    m_step = step;
+}
+
+void TExtractForm::step()
+{
+    const int next = m_position + m_step;
+    m_position = next > m_maximum ? 0 : next;
+}
+
+bool TExtractForm::showPending()
+{
+    bool changed = false;
+    auto showText = [&changed](QLabel *label, const QString &text) {
+        if (label->text() == text)
+            return;
+        label->setText(text);
+        label->repaint();
+        changed = true;
+    };
+    showText(Label1, m_status);
+    showText(Label2, m_remaining);
+    if (ProgressBar1->maximum() != m_maximum || ProgressBar1->value() != m_position) {
+        ProgressBar1->setMaximum(m_maximum);
+        ProgressBar1->setValue(m_position);
+        ProgressBar1->repaint();
+        changed = true;
+    }
+    return changed;
 }
 
 void TExtractForm::Button1Click()
 {
-    if (m_dialogs.message(nullptr, desktop::areYouSureBox()) == QMessageBox::Yes)
+    // Owned by this window, so it stacks above it and is not hidden behind it.
+    if (m_dialogs.message(this, desktop::areYouSureBox()) == QMessageBox::Yes)
         m_raiseCancel();
 }
 

@@ -1,11 +1,20 @@
 #include "forms/filelistview.h"
 
+#include "forms/imagelists.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,11 +23,14 @@
 
 namespace {
 
-// Reports every double-click after the view has handled it, on an item or not.
-template <typename View> class DoubleClickView : public View
+// Reports every double-click after the view has handled it, on an item or
+// not, and hands the start of a drag to the list instead of the model.
+template <typename View> class ListItemView : public View
 {
 public:
-    explicit DoubleClickView(std::function<void()> onDoubleClick) : m_onDoubleClick(std::move(onDoubleClick)) { }
+    ListItemView(std::function<void()> onDoubleClick, std::function<void()> onDrag)
+        : m_onDoubleClick(std::move(onDoubleClick)), m_onDrag(std::move(onDrag))
+    { }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override
@@ -28,11 +40,30 @@ protected:
             m_onDoubleClick();
     }
 
+    void startDrag(Qt::DropActions) override { m_onDrag(); }
+
 private:
     std::function<void()> m_onDoubleClick;
+    std::function<void()> m_onDrag;
 };
 
-constexpr int DetailColumnWidths[FileListModel::ColumnCount] = {200, 50, 100, 100, 100};
+// Every item of the icon view is as large as the first one (uniform sizes
+// keep a 20,000-item layout cheap). Sized from its own short name, the first
+// item would cut off every longer one, so each item gets a whole cell.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize cell;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return cell.isValid() ? cell : QStyledItemDelegate::sizeHint(option, index);
+    }
+};
+
+// The Parts' five columns, then the ratio.
+constexpr int DetailColumnWidths[FileListModel::ColumnCount] = {200, 50, 100, 100, 100, 50};
 
 } // namespace
 
@@ -41,8 +72,8 @@ TListView::TListView(QWidget *parent)
       m_model(new FileListModel(this)),
       m_selection(new QItemSelectionModel(m_model, this)),
       m_stack(new QStackedWidget(this)),
-      m_iconView(new DoubleClickView<QListView>([this] { emit dblClick(); })),
-      m_detailView(new DoubleClickView<QTableView>([this] { emit dblClick(); }))
+      m_iconView(new ListItemView<QListView>([this] { emit dblClick(); }, [this] { dragOut(); })),
+      m_detailView(new ListItemView<QTableView>([this] { emit dblClick(); }, [this] { dragOut(); }))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +82,8 @@ TListView::TListView(QWidget *parent)
     m_stack->addWidget(m_detailView);
     setUpIconView();
     setUpDetailView();
+    setUpDragAndDrop(m_iconView);
+    setUpDragAndDrop(m_detailView);
     setFocusProxy(m_iconView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TListView::measureCaptions);
     setViewStyle(vsIcon);
@@ -65,6 +98,7 @@ void TListView::setUpIconView()
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_iconView->setResizeMode(QListView::Adjust);
     m_iconView->setUniformItemSizes(true);
+    m_iconView->setItemDelegate(new CellDelegate(m_iconView));
     m_iconView->setSelectionRectVisible(true);
     m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_iconView, &QWidget::customContextMenuRequested, this,
@@ -85,7 +119,10 @@ void TListView::setUpDetailView()
     m_detailView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_detailView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     QHeaderView *header = m_detailView->horizontalHeader();
-    header->setSectionsClickable(false);
+    // A click sorts by the column; the window decides, so the view does not sort itself.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, &TListView::headerClicked);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -97,6 +134,102 @@ void TListView::setUpDetailView()
     m_detailView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_detailView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { emit contextMenuRequested(m_detailView->viewport()->mapToGlobal(pos)); });
+}
+
+void TListView::setUpDragAndDrop(QAbstractItemView *view)
+{
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setDefaultDropAction(Qt::CopyAction);
+    view->setDropIndicatorShown(false);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+QList<QUrl> TListView::droppedFiles(const QMimeData *data, const QObject *source, const QWidget *window)
+{
+    // A drag out of the window brings back copies of its own entries.
+    if (const auto *widget = qobject_cast<const QWidget *>(source); widget && widget->window() == window)
+        return {};
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            files << url;
+    return files;
+}
+
+bool TListView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && watched == currentView()) {
+            emit enterPressed();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (!m_dropsAllowed || droppedFiles(drag->mimeData(), drag->source(), window()).isEmpty()) {
+            drag->ignore();
+        } else {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QList<QUrl> files = droppedFiles(drop->mimeData(), drop->source(), window());
+        if (!m_dropsAllowed || files.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        emit filesDropped(files);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<QMimeData> TListView::dragData() const
+{
+    if (!m_dragSource || !m_selection->hasSelection())
+        return {};
+    return m_dragSource();
+}
+
+void TListView::dragOut()
+{
+    std::unique_ptr<QMimeData> carried = dragData();
+    if (!carried)
+        return;
+    auto *drag = new QDrag(currentView());
+    drag->setMimeData(carried.release());
+    drag->setPixmap(imagelists::imageList3(imagelists::File).pixmap(32, 32));
+    drag->exec(Qt::CopyAction);
+}
+
+void TListView::headerClicked(int column)
+{
+    // The same column again turns the order round; another starts ascending.
+    const bool again = m_model->sortColumn() == column && m_model->sortOrder() == Qt::AscendingOrder;
+    emit sortRequested(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TListView::showSortIndicator(int column, Qt::SortOrder order)
+{
+    QHeaderView *header = m_detailView->horizontalHeader();
+    header->setSortIndicatorShown(column != FileListModel::DirectoryOrder);
+    header->setSortIndicator(column, order);
 }
 
 QAbstractItemView *TListView::currentView() const
@@ -127,6 +260,9 @@ void TListView::applyIconViewStyle()
     switch (m_style) {
     case vsIcon:
         m_iconView->setViewMode(QListView::IconMode);
+        // Set each time: once the list view has set a flow, the mode no longer resets it.
+        m_iconView->setFlow(QListView::LeftToRight);
+        m_iconView->setWrapping(true);
         m_iconView->setMovement(QListView::Static);
         m_iconView->setIconSize(QSize(32, 32));
         m_iconView->setGridSize(largeGrid);
@@ -144,6 +280,11 @@ void TListView::applyIconViewStyle()
     case vsReport:
         break;
     }
+    // Setting the movement turns dragging and dropping off again.
+    m_iconView->setDragEnabled(true);
+    m_iconView->viewport()->setAcceptDrops(true);
+    // A little less than the cell, for the spacing between items.
+    static_cast<CellDelegate *>(m_iconView->itemDelegate())->cell = m_iconView->gridSize() - QSize(4, 2);
     m_iconView->setResizeMode(QListView::Adjust);
     updateListScrollBar();
     // Laid out now, while nothing is drawn: the scroll bars settle before the
@@ -216,6 +357,15 @@ void TListView::selectAll()
     const QItemSelection all(
         m_model->index(0, 0), m_model->index(m_model->count() - 1, FileListModel::ColumnCount - 1));
     m_selection->select(all, QItemSelectionModel::Select);
+}
+
+void TListView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    currentView()->scrollTo(index);
 }
 
 void TListView::setBackground(const QColor &colour)

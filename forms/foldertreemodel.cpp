@@ -31,6 +31,15 @@ void FolderTreeModel::beginBuild(const std::string &rootCaption)
     m_root = makeNode(nullptr, rootCaption, "");
 }
 
+void FolderTreeModel::clear()
+{
+    beginResetModel();
+    m_byPath.clear();
+    m_nodes.clear();
+    m_root = nullptr;
+    endResetModel();
+}
+
 FolderTreeModel::Node *FolderTreeModel::addDuringBuild(Node *parent, std::string_view name, std::string_view path)
 {
     return makeNode(parent, name, path);

@@ -37,6 +37,9 @@ public:
     Node *addDuringBuild(Node *parent, std::string_view name, std::string_view path);
     void endBuild();
 
+    // No archive: not even a root.
+    void clear();
+
     // A folder added after the build, as the last child of `parent`.
     QModelIndex appendFolder(const QModelIndex &parent, const std::string &name);
 

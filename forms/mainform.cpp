@@ -4,22 +4,31 @@
 #include "forms/mainform.h"
 
 #include "forms/aboutfrm.h"
+#include "forms/findform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/progresshost.h"
+#include "forms/treedrops.h"
 #include "platform/desktop/tempfolder.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,13 +45,13 @@ void setBase(QWidget *widget, const QColor &colour)
 } // namespace
 
 TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_launcher(launcher), m_folderTree(new FolderTreeModel(this))
+    : QMainWindow(parent), m_dialogs(dialogs, *this), m_launcher(launcher), m_folderTree(new FolderTreeModel(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
     TempFolder = desktop::privateTempFolder();
     Host = std::make_unique<ProgressHost>(
-        *this, dialogs,
+        *this, m_dialogs,
         [this] {
             m_cancelRaised = true;
             if (Archive)
@@ -90,13 +99,37 @@ void TForm1::createViews()
     TreeView1->header()->setStretchLastSection(false);
     setBase(TreeView1, clGray);
 
-    ListView1 = new TListView(Splitter1);
+    TreeView1->viewport()->setAcceptDrops(true);
+    TreeView1->setDropIndicatorShown(false);
+    new TreeDrops(
+        *TreeView1, *m_folderTree, [this] { return archiveWritable() && !m_engineRunning; },
+        [this](const QList<QUrl> &files, const std::string &folder) { importDropped(files, folder); });
+
+    // The list with its filter field above it.
+    auto *listPane = new QWidget(Splitter1);
+    listPane->setObjectName(QStringLiteral("ListPane"));
+    auto *listLayout = new QVBoxLayout(listPane);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(2);
+    FilterEdit = new QLineEdit(listPane);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setPlaceholderText(QStringLiteral("Filter this folder (Ctrl+L)"));
+    FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->installEventFilter(this);
+    listLayout->addWidget(FilterEdit);
+    ListView1 = new TListView(listPane);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setBackground(clGray);
-    ListView1->addAction(Selectall1);
+    listLayout->addWidget(ListView1);
+    // The list's own keys: they work while the list has the keyboard, not in the filter field.
+    ListView1->addActions({Selectall1, ToolButton8, Rename1, GoUp1});
+    TreeView1->addAction(GoUp1);
+    auto *slash = new QShortcut(QKeySequence(Qt::Key_Slash), ListView1);
+    slash->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(slash, &QShortcut::activated, FocusFilter1, &QAction::trigger);
 
     Splitter1->addWidget(TreeView1);
-    Splitter1->addWidget(ListView1);
+    Splitter1->addWidget(listPane);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({200, 393});
@@ -107,7 +140,8 @@ void TForm1::createStatusBar()
 {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    constexpr int Widths[3] = {80, 202, 150};
+    // The selection's count and size need more room than the count alone.
+    constexpr int Widths[3] = {80, 202, 220};
     for (int panel = 0; panel < 4; ++panel) {
         auto *label = new QLabel(StatusBar1);
         label->setObjectName(QStringLiteral("Panel%1").arg(panel));
@@ -121,6 +155,10 @@ void TForm1::createStatusBar()
     // The last panel takes the rest of the bar, as a status bar's last part does.
     for (int panel = 0; panel < 4; ++panel)
         StatusBar1->addWidget(StatusPanels[panel], panel == 3 ? 1 : 0);
+    ArchiveState = new QLabel(StatusBar1);
+    ArchiveState->setObjectName(QStringLiteral("ArchiveState"));
+    ArchiveState->setContentsMargins(3, 0, 3, 0);
+    StatusBar1->addPermanentWidget(ArchiveState);
 }
 
 void TForm1::connectHandlers()
@@ -140,7 +178,10 @@ void TForm1::connectHandlers()
         connect(item, &QAction::triggered, this, &TForm1::ToolButton13Click);
     for (QAction *item : {ToolButton6, Open2})
         connect(item, &QAction::triggered, this, [this, item] { ListView1DblClick(item); });
-    connect(ListView1, &TListView::dblClick, this, [this] { ListView1DblClick(ListView1); });
+    // Backspace and Alt+Up are the Up button; Enter is a double-click on the selection.
+    connect(GoUp1, &QAction::triggered, this, [this] { ListView1DblClick(ToolButton6); });
+    for (auto signal : {&TListView::dblClick, &TListView::enterPressed})
+        connect(ListView1, signal, this, [this] { ListView1DblClick(ListView1); });
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ListView1SelectItem);
     connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::TreeView1Change);
     connect(Selectall1, &QAction::triggered, this, &TForm1::Selectall1Click);
@@ -157,6 +198,29 @@ void TForm1::connectHandlers()
 
     for (QAction *item : {ToolButton15, About1})
         connect(item, &QAction::triggered, this, &TForm1::ToolButton15Click);
+    connect(ToolButton8, &QAction::triggered, this, &TForm1::ToolButton8Click);
+    connect(Rename1, &QAction::triggered, this, &TForm1::Rename1Click);
+    connect(Compact1, &QAction::triggered, this, &TForm1::Compact1Click);
+    connect(Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
+    connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
+    connect(FocusFilter1, &QAction::triggered, this, [this] {
+        FilterEdit->setFocus(Qt::ShortcutFocusReason);
+        FilterEdit->selectAll();
+    });
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TForm1::applyFilter);
+    for (QAction *item : {byName1, byType1, bySize1})
+        connect(item, &QAction::triggered, this, [this, item] {
+            const int column = item == byName1 ? FileListModel::NameColumn
+                : item == byType1              ? FileListModel::TypeColumn
+                                               : FileListModel::RealSizeColumn;
+            setSortOrder(column, Qt::AscendingOrder);
+        });
+    connect(ListView1, &TListView::sortRequested, this, &TForm1::setSortOrder);
+    ListView1->setDragSource([this] { return selectionMimeData(); });
+    connect(ListView1, &TListView::filesDropped, this,
+        [this](const QList<QUrl> &files) { importDropped(files, CurrentFolderPath()); });
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(Extract1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::PopupMenu2Popup);
@@ -173,4 +237,33 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     Archive.reset();
     event->accept();
+}
+
+void TForm1::childEvent(QChildEvent *event)
+{
+    QMainWindow::childEvent(event);
+    // The viewer windows are this window's children: Esc closes each of them.
+    // Dialogs handle Esc themselves, and menus are pop-ups.
+    if (event->type() != QEvent::ChildPolished)
+        return;
+    auto *window = qobject_cast<QWidget *>(event->child());
+    if (!window || window->windowType() != Qt::Window || qobject_cast<QDialog *>(window)
+        || window->property("closesOnEscape").toBool())
+        return;
+    window->setProperty("closesOnEscape", true);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, window, &QWidget::close);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc in the filter field empties it and gives the keyboard back to the list.
+    if (watched == FilterEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        FilterEdit->clear();
+        ListView1->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

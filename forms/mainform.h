@@ -2,15 +2,21 @@
 // TForm1: the main window. A folder tree on the left and the list of the
 // selected folder's sub-folders and files on the right, under a menu and a
 // toolbar and above a status bar; two pop-up menus serve the list and the
-// tree. The window owns the open archive and drives it.
+// tree. The window owns the open archive and drives it. Its components and
+// handlers are its own: other windows and the tests reach them through the
+// object names they carry.
 
 #include "archive/datfile.h"
 #include "forms/filelistview.h"
+#include "forms/recentarchives.h"
+#include "platform/desktop/refocusingdialogs.h"
 #include "viewers/textencoding.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,15 +25,19 @@
 class FolderTreeModel;
 class ProgressHost;
 class TAbout;
+class TFindForm;
 class QAction;
-class QActionGroup;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
+class QTemporaryDir;
 class QToolBar;
 class QTreeView;
+class QUrl;
 
 namespace desktop {
 class Launcher;
@@ -43,21 +53,73 @@ public:
     TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Archive commands and the routines other windows call.
+    // The routines other windows call.
     void OpenArchive(int openExisting);
+    // Opens the archive at `path` without a dialog: the program's argument, a
+    // recent archive. A failure shows the usual error box and leaves no archive.
+    void OpenArchiveFile(const std::string &path);
     void BuildFolderTree();
     void FillFileList();
     std::string CurrentFolderPath() const;
-    void ShowListProgress(std::uint32_t max);
-    void HideListProgress();
     std::string RunExtraction(bool askForFolder, bool selectedOnly);
     std::string BrowseForFolder(const QString &title);
+    // Goes to the folder of the archive entry `name` and selects it in the list.
+    void ShowEntry(const std::string &name);
+
+    // The folder tree's nodes with their paths (the list of folder paths).
+    FolderTreeModel *folderTree() const { return m_folderTree; }
+    // True while an extraction or import runs; the window then takes no commands.
+    bool engineRunning() const { return m_engineRunning; }
+
+private:
+    // The host is declared before the archive that reports to it, so the
+    // archive goes first when the window is destroyed.
+    std::unique_ptr<ProgressHost> Host;
+
+public:
+    // Members shared with the other windows.
+    std::unique_ptr<TDatFile> Archive;
+    std::string TempFolder;
+    // The startup dialog has been shown; it greets the user once per run.
+    bool StartupShown = false;
+    // The code table the MSG viewers use, kept for the run.
+    int MsgCodeTable = 0;
+    // The text viewers' Encoding, kept for the run; a code table here means MsgCodeTable.
+    crateview::TextEncoding MsgEncoding = crateview::TextEncoding::Levaja;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // How the views are brought up to date after an engine command.
+    enum class Refresh {
+        Nothing,
+        // The list of the shown folder.
+        List,
+        // The tree from the archive, with the root shown.
+        Tree,
+        // The tree from the archive, still showing the current folder where it remains.
+        TreeKeepingFolder,
+    };
+
+    // Archive commands.
+    void ShowListProgress(std::uint32_t max);
+    void HideListProgress();
     // Every file below `folder` that an import may take; false when the user
     // cancelled the walk.
     bool CollectFiles(const std::string &folder, std::vector<std::string> &list);
     void AddFolder(int parentIndex, std::string name);
     // A checked name, or nothing when the user cancelled.
     std::optional<std::string> AskFolderName(const QString &prompt);
+    // A new name for the item `current` of the list, or nothing when the user cancelled.
+    std::optional<std::string> AskNewName(const QString &current);
+    // The name dialog until it gives a name without a separator that `taken`
+    // does not refuse; nothing when the user cancelled.
+    std::optional<QString> askName(
+        const QString &prompt, const QString &preset, const std::function<bool(const QString &)> &taken);
     void CreateDefaultFolders();
     // Extracts the selected entries into TempFolder and opens the last one.
     void OpenSelectedEntries();
@@ -82,62 +144,13 @@ public:
     void Fromfolder1Click();
     void Createnewfolder1Click();
     void ToolButton15Click();
+    void ToolButton8Click();
+    void Rename1Click();
+    void Compact1Click();
+    void Reload1Click();
+    void Find1Click();
     void FormPaint();
 
-    // The folder tree's nodes with their paths (the list of folder paths).
-    FolderTreeModel *folderTree() const { return m_folderTree; }
-    // True while an extraction or import runs; the window then takes no commands.
-    bool engineRunning() const { return m_engineRunning; }
-
-    // Members shared with the other windows. The archive reports to the host,
-    // so it is declared after it and goes first when the window is destroyed.
-    std::unique_ptr<ProgressHost> Host;
-    std::unique_ptr<TDatFile> Archive;
-    QProgressBar *ListProgress = nullptr;
-    std::string TempFolder;
-    // The startup dialog has been shown; it greets the user once per run.
-    bool StartupShown = false;
-    // The code table the MSG viewers use, kept for the run.
-    int MsgCodeTable = 0;
-    // The text viewers' Encoding, kept for the run; a code table here means MsgCodeTable.
-    crateview::TextEncoding MsgEncoding = crateview::TextEncoding::Levaja;
-    TAbout *About;
-
-    // Components.
-    QToolBar *ToolBar1;
-    QTreeView *TreeView1;
-    QSplitter *Splitter1;
-    TListView *ListView1;
-    QStatusBar *StatusBar1;
-    QLabel *StatusPanels[4];
-
-    QAction *ToolButton1, *ToolButton3, *ToolButton6, *ToolButton8, *ToolButton10, *ToolButton11, *ToolButton12,
-        *ToolButton13, *ToolButton15;
-
-    QMenu *File1, *View1, *Extract1, *Import1, *Help1;
-    QAction *New1, *Open1, *Exit1;
-    QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
-    QAction *ExtrAll1, *Ext_to1;
-    QAction *Selectedfiles2, *Fromfolder2;
-    QAction *Contents1, *SearchforHelpOn1, *HowtoUseHelp1, *About1;
-
-    QMenu *PopupMenu1, *View2, *ArrangeIcons1, *Importfiles1, *New2;
-    QAction *Open2;
-    QAction *Toolbar3, *Smallicons2, *Listview3, *Detailview2;
-    QAction *byName1, *byType1, *bySize1;
-    QAction *Selectedfiles1, *Fromfolder1, *FromotherDATfile1;
-    QAction *Extra1, *Extractto1;
-    QAction *Folder1;
-    QAction *Selectall1;
-
-    QMenu *PopupMenu2;
-    QAction *NewFolder1;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
     void createActions();
     void createToolBar();
     void createMainMenu();
@@ -154,16 +167,97 @@ private:
     QModelIndex selectedNode() const;
     void showPopupMenu1(const QPoint &globalPos);
     void showPopupMenu2(const QPoint &pos);
-    // Shows what the last run left alone, if anything.
-    void showSkipped();
 
-    desktop::UserDialogs &m_dialogs;
+    // Opening and closing.
+    // Replaces the archive by the one at `name` and shows its folder `show`,
+    // or the nearest parent of it; false, with the error shown, when it fails.
+    bool replaceArchive(const std::string &name, int openExisting, const std::string &show = std::string());
+    // The tree from the archive, then the folder `show` or its nearest parent in the list.
+    void buildFolderTree(const std::string &show);
+    // Ends the archive and empties the views: after a failed open, or when
+    // an operation has left the archive unusable.
+    void closeArchive();
+    void showArchiveState();
+    void fillRecentMenu();
+
+    // One path for every engine command: the window is blocked while
+    // `command` runs, a pending error is shown once, skipped entries are
+    // named, an archive the run left unusable is closed, and the views are
+    // refreshed. False when the archive was closed.
+    bool runEngineCommand(const std::function<void()> &command, Refresh refresh);
+    void refreshViews(Refresh refresh);
+    // Archive paths of the list's selected items, first to last.
+    std::vector<std::string> selectedItemPaths() const;
+    bool archiveWritable() const;
+    // False once an operation has left the archive in a state that must not be worked on.
+    bool archiveUsable() const;
+    // Imports disk files and folders into the archive folder `folder`.
+    void importDropped(const QList<QUrl> &urls, const std::string &folder);
+    // Extracts the selection into a private folder of its own and names the
+    // copies as file URLs, for a drag to another program; nothing when no
+    // copy could be made.
+    std::unique_ptr<QMimeData> selectionMimeData();
+    // A message in the status bar until the next action.
+    void showSummary(const QString &text);
+    void extractionSummary(const std::string &folder);
+    void importSummary(const std::string &folder, const ImportSummary &done);
+    void setSortOrder(int column, Qt::SortOrder order);
+    void applyFilter(const QString &text);
+    // Runs after each modal question: with no window manager nobody else
+    // gives the keyboard back to the window.
+    void regainFocus();
+
+    // The dialogs the window was given, giving the keyboard back after each question.
+    desktop::RefocusingDialogs m_dialogs;
     desktop::Launcher &m_launcher;
     FolderTreeModel *m_folderTree;
+    RecentArchives m_recent;
     bool m_engineRunning = false;
     // The progress window's Cancel was confirmed; heard by the folder walk,
     // which runs before the archive's own run.
     bool m_cancelRaised = false;
     // How far ListProgress moves at each of its steps.
     int m_listProgressStep = 0;
+    // Where the last extraction of this run went; the folder picker starts there.
+    QString m_lastExtractFolder;
+    // The copies made for the last drag to another program.
+    std::unique_ptr<QTemporaryDir> m_dragCopies;
+    QPointer<TFindForm> m_findForm;
+
+    QProgressBar *ListProgress = nullptr;
+    TAbout *About;
+
+    // Components.
+    QToolBar *ToolBar1;
+    QTreeView *TreeView1;
+    QSplitter *Splitter1;
+    QLineEdit *FilterEdit;
+    TListView *ListView1;
+    QStatusBar *StatusBar1;
+    QLabel *StatusPanels[4];
+    // Says when the archive can only be read.
+    QLabel *ArchiveState;
+
+    QAction *ToolButton1, *ToolButton3, *ToolButton6, *ToolButton8, *ToolButton10, *ToolButton11, *ToolButton12,
+        *ToolButton13, *ToolButton15;
+
+    QMenu *File1, *Recent1, *Edit1, *View1, *Extract1, *Import1, *Help1;
+    QAction *New1, *Open1, *Reload1, *Compact1, *Exit1;
+    QAction *Find1, *FocusFilter1, *GoUp1;
+    QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
+    QAction *ExtrAll1, *Ext_to1;
+    QAction *Selectedfiles2, *Fromfolder2;
+    QAction *Contents1, *SearchforHelpOn1, *HowtoUseHelp1, *About1;
+
+    QMenu *PopupMenu1, *View2, *ArrangeIcons1, *Importfiles1, *New2;
+    QAction *Open2, *Rename1;
+    QAction *Toolbar3, *Smallicons2, *Listview3, *Detailview2;
+    QAction *byName1, *byType1, *bySize1;
+    QAction *Selectedfiles1, *Fromfolder1, *FromotherDATfile1;
+    QAction *Extra1, *Extractto1;
+    QAction *Folder1;
+    QAction *Selectall1;
+
+    QMenu *PopupMenu2;
+    QAction *NewFolder1;
 };

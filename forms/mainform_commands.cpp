@@ -1,18 +1,36 @@
-// Opening and creating archives, the four views, selecting all, the menus'
+// Opening, creating and reloading archives, the recent archives, the four
+// views, sorting and filtering the list, selecting all, the menus'
 // availability and leaving the program.
 
 #include "forms/displaytext.h"
+#include "forms/findform.h"
+#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "forms/progresshost.h"
+#include "forms/recentarchives.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
 const QString ArchiveFilter = QStringLiteral("Fallout2 Data File (*.dat)");
+
+bool holdsDat(const std::string &name)
+{
+    std::string low = name;
+    std::transform(low.begin(), low.end(), low.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return low.find(".dat") != std::string::npos;
+}
 
 } // namespace
 
@@ -23,32 +41,109 @@ void TForm1::OpenArchive(int openExisting)
         const QString chosen = m_dialogs.saveFileName(this, ArchiveFilter);
         if (chosen.isEmpty())
             return;
-        Archive.reset();
         name = diskPath(chosen);
-        // Any ".dat" in the name counts, wherever it stands and only in this case.
-        if (name.find(".dat") == std::string::npos)
+        // Any ".dat" in the name counts, wherever it stands and in either case.
+        if (!holdsDat(name))
             name += ".dat";
     } else {
         const QString chosen = m_dialogs.openFileName(this, ArchiveFilter);
         if (chosen.isEmpty())
             return;
-        Archive.reset();
         name = diskPath(chosen);
     }
+    if (replaceArchive(name, openExisting) && openExisting == 0)
+        CreateDefaultFolders();
+}
+
+void TForm1::OpenArchiveFile(const std::string &path)
+{
+    replaceArchive(path, 1);
+}
+
+bool TForm1::replaceArchive(const std::string &name, int openExisting, const std::string &show)
+{
+    StatusBar1->clearMessage();
+    Archive.reset();
     Archive = std::make_unique<TDatFile>(name, openExisting, *Host);
     if (Archive->ErrorPending()) {
         Archive->ShowError();
-        Archive.reset();
-        return;
+        closeArchive();
+        return false;
     }
     const QColor windowColour = QApplication::palette().color(QPalette::Base);
     QPalette treePalette = TreeView1->palette();
     treePalette.setColor(QPalette::Base, windowColour);
     TreeView1->setPalette(treePalette);
     ListView1->setBackground(windowColour);
-    BuildFolderTree();
-    if (openExisting == 0)
-        CreateDefaultFolders();
+    m_recent.add(QFile::decodeName(QByteArray::fromStdString(name)));
+    setWindowTitle(
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName() + QStringLiteral(" - Crateview"));
+    showArchiveState();
+    if (m_findForm)
+        m_findForm->clearResults();
+    buildFolderTree(show);
+    return true;
+}
+
+void TForm1::closeArchive()
+{
+    // No archive stays open, so nothing may look as if one did.
+    Archive.reset();
+    m_folderTree->clear();
+    ListView1->model()->clear();
+    for (QLabel *panel : StatusPanels)
+        panel->clear();
+    setWindowTitle(QStringLiteral("Crateview"));
+    showArchiveState();
+    if (m_findForm)
+        m_findForm->clearResults();
+}
+
+void TForm1::showArchiveState()
+{
+    QString state;
+    if (archiveUsable() && Archive->Layout() == ArchiveLayout::Fallout1)
+        state = QStringLiteral("Fallout 1 archive (read-only)");
+    else if (archiveUsable() && !archiveWritable())
+        state = QStringLiteral("read-only");
+    ArchiveState->setText(state);
+    ListView1->setDropsAllowed(archiveWritable());
+    ToolButton8->setEnabled(archiveWritable() && ListView1->selectionModel()->hasSelection());
+}
+
+bool TForm1::archiveWritable() const
+{
+    // Crateview writes Fallout 2's layout only.
+    return archiveUsable() && !Archive->IsReadOnly() && Archive->Layout() == ArchiveLayout::Fallout2;
+}
+
+bool TForm1::archiveUsable() const
+{
+    return Archive && Archive->IsUsable();
+}
+
+void TForm1::fillRecentMenu()
+{
+    Recent1->clear();
+    const QStringList paths = m_recent.paths();
+    int number = 0;
+    for (const QString &path : paths) {
+        ++number;
+        const QString caption
+            = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(path) : QStringLiteral("1&0 %1").arg(path);
+        QAction *item = Recent1->addAction(caption);
+        item->setObjectName(QStringLiteral("Recent%1").arg(number));
+        connect(item, &QAction::triggered, this, [this, path] { OpenArchiveFile(diskPath(path)); });
+    }
+    Recent1->setEnabled(!paths.isEmpty());
+}
+
+void TForm1::Reload1Click()
+{
+    if (!Archive)
+        return;
+    const std::string name = Archive->FileName();
+    replaceArchive(name, 1, CurrentFolderPath());
 }
 
 void TForm1::ToolButton1Click()
@@ -95,6 +190,21 @@ void TForm1::ToolButton13Click()
     setViewMode(TListView::vsReport, ToolButton13, Detailview1, Detailview2);
 }
 
+void TForm1::setSortOrder(int column, Qt::SortOrder order)
+{
+    ListView1->model()->sortBy(column, order);
+    ListView1->showSortIndicator(column, order);
+    // "Arrange Icons" shows the key when it is one of its three.
+    byName1->setChecked(column == FileListModel::NameColumn);
+    byType1->setChecked(column == FileListModel::TypeColumn);
+    bySize1->setChecked(column == FileListModel::RealSizeColumn);
+}
+
+void TForm1::applyFilter(const QString &text)
+{
+    ListView1->model()->setFilterText(text);
+}
+
 void TForm1::Selectall1Click()
 {
     ListView1->selectAll();
@@ -109,14 +219,20 @@ void TForm1::PopupMenu1Popup()
     const bool hasFiles = Archive && Archive->FileCount() != 0;
     for (QAction *item : {Extra1, ExtrAll1})
         item->setEnabled(hasFiles);
+    // Commands that write need an archive that may be written.
+    const bool writable = archiveWritable();
+    for (QAction *item : {Selectedfiles1, Selectedfiles2, Fromfolder1, Fromfolder2, New2->menuAction(), Compact1})
+        item->setEnabled(writable);
+    ToolButton8->setEnabled(writable && anySelected);
+    Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
     const bool archiveOpen = Archive != nullptr;
-    for (QAction *item : {Selectedfiles1, Selectedfiles2, Fromfolder1, Fromfolder2, New2->menuAction()})
+    for (QAction *item : {Reload1, Find1, byName1, byType1, bySize1})
         item->setEnabled(archiveOpen);
 }
 
 void TForm1::PopupMenu2Popup()
 {
-    NewFolder1->setEnabled(Archive != nullptr);
+    NewFolder1->setEnabled(archiveWritable());
 }
 
 void TForm1::showPopupMenu1(const QPoint &globalPos)

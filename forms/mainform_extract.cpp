@@ -1,58 +1,55 @@
 // The extract commands and the folder picker.
 
-#include "forms/commandblocker.h"
 #include "forms/displaytext.h"
 #include "forms/mainform.h"
-#include "forms/progresshost.h"
-#include "platform/desktop/messageboxes.h"
 #include "platform/desktop/tempfolder.h"
 #include "platform/desktop/userdialogs.h"
 
+#include <QFile>
+
 std::string TForm1::BrowseForFolder(const QString &title)
 {
-    return diskPath(m_dialogs.existingFolder(this, title));
+    return diskPath(m_dialogs.existingFolder(this, title, QString()));
 }
 
 std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
 {
-    if (!Archive)
+    if (!Archive || m_engineRunning)
         return {};
-    std::vector<std::string> selection;
     std::string folder;
-    if (askForFolder)
-        folder = BrowseForFolder(QStringLiteral("Choose a Folder in which to extract the file(s)."));
-    else if (desktop::ensurePrivateFolder(TempFolder))
+    if (askForFolder) {
+        // The picker starts where the last extraction of this run went.
+        const QString chosen = m_dialogs.existingFolder(
+            this, QStringLiteral("Choose a Folder in which to extract the file(s)."), m_lastExtractFolder);
+        folder = diskPath(chosen);
+    } else if (desktop::ensurePrivateFolder(TempFolder)) {
         folder = TempFolder;
+    }
     if (folder.empty())
         return {};
 
-    std::string result;
-    if (!selectedOnly) {
-        const CommandBlocker blocker(*this, m_engineRunning);
-        Archive->ExtractFiles(&selection, folder);
-    } else {
-        const std::string prefix = CurrentFolderPath();
-        for (const int row : ListView1->selectedRows())
-            selection.push_back(prefix + ListView1->model()->item(row).name);
+    std::vector<std::string> selection;
+    if (selectedOnly) {
+        selection = selectedItemPaths();
         if (selection.empty())
             return {};
-        const CommandBlocker blocker(*this, m_engineRunning);
-        result = Archive->ExtractFiles(&selection, folder);
     }
-    if (Archive->ErrorPending())
-        Archive->ShowError();
-    showSkipped();
+    if (askForFolder)
+        m_lastExtractFolder = QFile::decodeName(QByteArray::fromStdString(folder));
+    std::string result;
+    if (!runEngineCommand(
+            [&] {
+                // An empty selection means every file; the result then names no entry.
+                const std::string last = Archive->ExtractFiles(&selection, folder);
+                if (selectedOnly)
+                    result = last;
+            },
+            Refresh::Nothing))
+        return {};
+    // Viewing copies are not news.
+    if (askForFolder)
+        extractionSummary(folder);
     return result;
-}
-
-void TForm1::showSkipped()
-{
-    if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
-        QStringList names;
-        for (const std::string &name : skipped)
-            names << displayText(name);
-        m_dialogs.message(this, desktop::skippedEntriesBox(names));
-    }
 }
 
 void TForm1::Extractto1Click()

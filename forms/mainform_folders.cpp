@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeView>
 #include <array>
 
@@ -96,18 +97,47 @@ void TForm1::AddFolder(int parentIndex, std::string name)
 
 std::optional<std::string> TForm1::AskFolderName(const QString &prompt)
 {
-    TInputDir dialog(this);
-    dialog.Label1->setText(prompt);
-    // "?" is forbidden and only OK replaces it, so every other way out ends as a cancel.
-    do {
-        dialog.EnteredName = QStringLiteral("?");
-        m_dialogs.exec(dialog);
-    } while (m_folderTree->find(CurrentFolderPath() + typedBytes(dialog.EnteredName) + '\\'));
-
-    for (const QChar c : dialog.EnteredName)
+    // A name the selected folder already has brings the dialog back, as typed.
+    const std::optional<QString> typed = askName(prompt, QString(), [this](const QString &name) {
+        return m_folderTree->find(CurrentFolderPath() + typedBytes(name) + '\\') != nullptr;
+    });
+    if (!typed)
+        return std::nullopt;
+    for (const QChar c : *typed)
         if (ForbiddenCharacters.contains(c))
             return std::nullopt;
-    return typedBytes(dialog.EnteredName);
+    return typedBytes(*typed);
+}
+
+std::optional<std::string> TForm1::AskNewName(const QString &current)
+{
+    const std::optional<QString> typed
+        = askName(QStringLiteral("Input new name:"), current, [](const QString &) { return false; });
+    if (!typed)
+        return std::nullopt;
+    return typedBytes(*typed);
+}
+
+std::optional<QString> TForm1::askName(
+    const QString &prompt, const QString &preset, const std::function<bool(const QString &)> &taken)
+{
+    TInputDir dialog(this);
+    dialog.Label1->setText(prompt);
+    if (!preset.isEmpty())
+        dialog.Edit1->setText(preset);
+    for (;;) {
+        // Only OK accepts the dialog; Cancel, Esc and the close box end the question.
+        if (m_dialogs.exec(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        const QString typed = dialog.EnteredName;
+        if (typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\'))) {
+            m_dialogs.message(
+                this, desktop::refusedNameBox(QStringLiteral("A name cannot contain / or \\. Type the name alone.")));
+            continue;
+        }
+        if (!taken(typed))
+            return typed;
+    }
 }
 
 void TForm1::CreateDefaultFolders()

@@ -12,7 +12,7 @@
 
 void TForm1::Selectedfiles1Click()
 {
-    if (!Archive)
+    if (!archiveWritable() || m_engineRunning)
         return;
     // Every file, with or without an extension.
     const QStringList chosen = m_dialogs.openFileNames(this, QStringLiteral("Any files (*)"));
@@ -22,33 +22,27 @@ void TForm1::Selectedfiles1Click()
     files.reserve(static_cast<std::size_t>(chosen.size()));
     for (const QString &file : chosen)
         files.push_back(diskPath(file));
-    {
-        const CommandBlocker blocker(*this, m_engineRunning);
-        Archive->ImportFiles(files, "0", CurrentFolderPath());
-    }
-    showSkipped();
+    const std::string folder = CurrentFolderPath();
     // The tree stays, so folders that exist only in it are kept.
-    FillFileList();
+    if (runEngineCommand([&] { Archive->ImportFiles(files, "0", folder); }, Refresh::List))
+        importSummary(folder, Archive->LastImport());
 }
 
 void TForm1::Fromfolder1Click()
 {
-    if (!Archive)
+    if (!archiveWritable() || m_engineRunning)
         return;
-    const std::string folder = BrowseForFolder(QStringLiteral("Select import directory:"));
-    if (folder.empty())
+    const std::string source = BrowseForFolder(QStringLiteral("Select import directory:"));
+    if (source.empty())
         return;
     std::vector<std::string> files;
-    if (!CollectFiles(folder, files)) {
+    if (!CollectFiles(source, files)) {
         Host->takeSkipped(); // a cancelled run says nothing more
         return;
     }
-    {
-        const CommandBlocker blocker(*this, m_engineRunning);
-        Archive->ImportFiles(files, folder, CurrentFolderPath());
-    }
-    showSkipped();
-    BuildFolderTree();
+    const std::string folder = CurrentFolderPath();
+    if (runEngineCommand([&] { Archive->ImportFiles(files, source, folder); }, Refresh::Tree))
+        importSummary(folder, Archive->LastImport());
 }
 
 bool TForm1::CollectFiles(const std::string &folder, std::vector<std::string> &list)

@@ -48,7 +48,10 @@ void TForm1::createActions()
     ToolButton1 = makeAction("ToolButton1", QStringLiteral("New"), New);
     ToolButton3 = makeAction("ToolButton3", QStringLiteral("Open"), Open);
     ToolButton6 = makeAction("ToolButton6", QStringLiteral("Up"), FolderUp);
+    ToolButton6->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     ToolButton8 = makeAction("ToolButton8", QStringLiteral("Delete"), Delete);
+    ToolButton8->setShortcut(QKeySequence::Delete);
+    ToolButton8->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ToolButton8->setEnabled(false);
     ToolButton10 = makeAction("ToolButton10", QStringLiteral("Large icons"), LargeIcons);
     ToolButton11 = makeAction("ToolButton11", QStringLiteral("Small icons"), SmallIcons);
@@ -59,8 +62,23 @@ void TForm1::createActions()
     ToolButton15 = makeAction("ToolButton15", QStringLiteral("About"), imagelists::About);
 
     New1 = makeAction("New1", QStringLiteral("&New"), New);
+    New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     Open1 = makeAction("Open1", QStringLiteral("&Open..."), Open);
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Reload1 = makeAction("Reload1", QStringLiteral("&Reload"));
+    Reload1->setShortcut(QKeySequence(Qt::Key_F5));
+    Compact1 = makeAction("Compact1", QStringLiteral("Compact"));
     Exit1 = makeAction("Exit1", QStringLiteral("E&xit"));
+
+    // Ctrl+F belongs to the import from a folder.
+    Find1 = makeAction("Find1", QStringLiteral("Find..."));
+    Find1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    FocusFilter1 = makeAction("FocusFilter1", QStringLiteral("&Filter this folder"));
+    FocusFilter1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Backspace goes up from the tree and the list; in the filter field it is a key of its own.
+    GoUp1 = makeAction("GoUp1", QStringLiteral("Up"));
+    GoUp1->setShortcut(QKeySequence(Qt::Key_Backspace));
+    GoUp1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     Toolbar2 = makeAction("Toolbar2", QStringLiteral("&Large icons"), LargeIcons);
     Smallicons1 = makeAction("Smallicons1", QStringLiteral("&Small icons"), SmallIcons);
@@ -87,6 +105,9 @@ void TForm1::createActions()
     About1 = makeAction("About1", QStringLiteral("&About..."), imagelists::About);
 
     Open2 = makeAction("Open2", QStringLiteral("Open"));
+    Rename1 = makeAction("Rename1", QStringLiteral("Rename"));
+    Rename1->setShortcut(QKeySequence(Qt::Key_F2));
+    Rename1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     Toolbar3 = makeAction("Toolbar3", QStringLiteral("&Large icons"), LargeIcons);
     Smallicons2 = makeAction("Smallicons2", QStringLiteral("&Small icons"), SmallIcons);
     Listview3 = makeAction("Listview3", QStringLiteral("L&ist view"), ListView);
@@ -97,10 +118,8 @@ void TForm1::createActions()
     byName1 = makeAction("byName1", QStringLiteral("by &Name"));
     byType1 = makeAction("byType1", QStringLiteral("by &Type"));
     bySize1 = makeAction("bySize1", QStringLiteral("by &Size"));
-    radioGroup(this, {byName1, byType1, bySize1});
-    byName1->setChecked(true);
-    for (QAction *never : {byName1, byType1, bySize1})
-        never->setEnabled(false);
+    // None is checked while the list keeps the directory's order.
+    radioGroup(this, {byName1, byType1, bySize1})->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
 
     Selectedfiles1 = makeAction("Selectedfiles1", QStringLiteral("&Selected files"));
     popupShortcut(Selectedfiles1, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -164,8 +183,18 @@ void TForm1::createMainMenu()
     File1->setObjectName(QStringLiteral("File1"));
     File1->addAction(New1);
     File1->addAction(Open1);
+    Recent1 = File1->addMenu(QStringLiteral("&Recent archives"));
+    Recent1->setObjectName(QStringLiteral("Recent1"));
+    File1->addAction(Reload1);
+    File1->addAction(Compact1);
     File1->addSeparator()->setObjectName(QStringLiteral("N2"));
     File1->addAction(Exit1);
+
+    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->addActions({Find1, FocusFilter1});
+    Edit1->addSeparator();
+    Edit1->addActions({ToolButton8, Rename1});
 
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -190,6 +219,7 @@ void TForm1::createPopupMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(Open2);
     PopupMenu1->setDefaultAction(Open2);
+    PopupMenu1->addAction(Rename1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     View2 = PopupMenu1->addMenu(QStringLiteral("&View"));
     View2->setObjectName(QStringLiteral("View2"));

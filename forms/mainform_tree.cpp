@@ -6,13 +6,14 @@
 #include "forms/mainform.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTreeView>
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 void TForm1::setPanel(int panel, const QString &text)
 {
@@ -36,6 +37,11 @@ void TForm1::selectNode(const QModelIndex &node)
 }
 
 void TForm1::BuildFolderTree()
+{
+    buildFolderTree(std::string());
+}
+
+void TForm1::buildFolderTree(const std::string &show)
 {
     setPanel(0, QStringLiteral("Open ..."));
     repaintStatusBar();
@@ -72,7 +78,19 @@ void TForm1::BuildFolderTree()
     TreeView1->expandAll();
     const QModelIndex rootIndex = m_folderTree->indexOf(root);
     TreeView1->scrollTo(rootIndex, QAbstractItemView::PositionAtTop);
-    selectNode(rootIndex);
+    // The folder asked for, or the nearest of its parents that is still there.
+    const FolderTreeModel::Node *shown = root;
+    for (std::string folder = show; !folder.empty();) {
+        if (const FolderTreeModel::Node *node = m_folderTree->find(folder)) {
+            shown = node;
+            break;
+        }
+        folder.pop_back();
+        folder.erase(folder.rfind('\\') == std::string::npos ? 0 : folder.rfind('\\') + 1);
+    }
+    selectNode(m_folderTree->indexOf(shown));
+    if (shown != root)
+        TreeView1->scrollTo(m_folderTree->indexOf(shown));
     setPanel(0, QStringLiteral("Ready"));
 }
 
@@ -88,11 +106,15 @@ void TForm1::FillFileList()
     setPanel(0, QStringLiteral("Read ..."));
     repaintStatusBar();
 
-    std::unordered_set<std::string> seenNames;
+    // Each listed name, with its folder's number for a folder, so the sizes of
+    // the files below a folder add up to the folder's size.
+    constexpr std::size_t NoFolder = std::numeric_limits<std::size_t>::max();
+    std::unordered_map<std::string, std::size_t> seenNames;
     seenNames.reserve(matches);
     // Records below one sub-folder mostly follow each other: a record whose
     // child name is the one before it adds nothing, and is known without a lookup.
     std::string previousName;
+    std::size_t previousFolder = NoFolder;
     std::uint32_t counter = 0;
     const std::uint32_t step = matches / 15 + 1;
     Archive->ResetScan();
@@ -103,25 +125,34 @@ void TForm1::FillFileList()
             name.pop_back();
         if (name != previousName) {
             previousName = name;
-            if (!seenNames.insert(name).second) {
+            const auto [seen, fresh] = seenNames.try_emplace(name, NoFolder);
+            if (!fresh) {
                 // A further record below a listed sub-folder, or a repeated name.
+                previousFolder = isFolder ? seen->second : NoFolder;
             } else if (isFolder) {
-                items->addFolder(std::move(name));
+                previousFolder = seen->second = items->addFolder(std::move(name));
             } else {
+                previousFolder = NoFolder;
                 items->addFile(std::move(name), Archive->EntryPacked() != 0, Archive->EntryRealSize(),
                     Archive->EntryPackedSize(), Archive->EntryOffset());
             }
         }
+        if (isFolder && previousFolder != NoFolder)
+            items->addBelowFolder(previousFolder, Archive->EntryRealSize());
         if (++counter % step == 0)
             ListProgress->setValue(ListProgress->value() + m_listProgressStep);
+    }
+    // A new folder's list starts unfiltered.
+    if (!FilterEdit->text().isEmpty()) {
+        const QSignalBlocker quiet(FilterEdit);
+        FilterEdit->clear();
     }
     items->endFill();
 
     setPanel(0, QStringLiteral("Ready"));
-    setPanel(1,
-        QStringLiteral("%1 folder(s) and %2 file(s)")
-            .arg(items->folderCount())
-            .arg(items->count() - items->folderCount()));
+    setPanel(1, QStringLiteral("%1 folder(s) and %2 file(s)").arg(items->folderTotal()).arg(items->fileTotal()));
+    // The refill left nothing selected.
+    ListView1SelectItem();
     setPanel(3, displayText(folder));
     HideListProgress();
 }
@@ -155,6 +186,7 @@ std::string TForm1::CurrentFolderPath() const
 
 void TForm1::TreeView1Change()
 {
+    StatusBar1->clearMessage();
     // A change that leaves no node selected keeps the list as it is.
     if (selectedNode().isValid())
         FillFileList();
@@ -162,7 +194,39 @@ void TForm1::TreeView1Change()
 
 void TForm1::ListView1SelectItem()
 {
-    setPanel(2, QStringLiteral("%1 item(s) selected").arg(ListView1->selectedRows().size()));
+    // A summary stays until the next action.
+    StatusBar1->clearMessage();
+    const std::vector<int> selected = ListView1->selectedRows();
+    // The toolbar's Delete is in sight all the time, so it follows the selection.
+    ToolButton8->setEnabled(archiveWritable() && !selected.empty());
+    QString text = QStringLiteral("%1 item(s) selected").arg(selected.size());
+    if (!selected.empty()) {
+        std::uint64_t bytes = 0;
+        for (const int row : selected)
+            bytes += ListView1->model()->item(row).totalSize;
+        text += QStringLiteral(", ") + sizeText(bytes);
+    }
+    setPanel(2, text);
+}
+
+void TForm1::ShowEntry(const std::string &name)
+{
+    if (!Archive || m_engineRunning)
+        return;
+    const auto slash = name.rfind('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    const FolderTreeModel::Node *node = folder.empty() ? m_folderTree->root() : m_folderTree->find(folder);
+    if (!node)
+        return;
+    const QModelIndex index = m_folderTree->indexOf(node);
+    if (index != selectedNode())
+        selectNode(index);
+    else if (!FilterEdit->text().isEmpty())
+        FilterEdit->clear();
+    TreeView1->scrollTo(index);
+    ListView1->selectRow(ListView1->model()->rowOf(name.substr(folder.size())));
+    activateWindow();
+    ListView1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ListView1DblClick(QObject *sender)

@@ -80,6 +80,10 @@ TStartupForm::TStartupForm(QWidget *owner, std::function<void(int openExisting)>
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(304, 112, 75, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The first tab's item is chosen from the start, so Enter alone opens.
+    ListView1->setCurrentRow(0);
+    ListView1->setFocus(Qt::OtherFocusReason);
 }
 
 void TStartupForm::ListView1Change()

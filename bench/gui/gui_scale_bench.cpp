@@ -1,7 +1,8 @@
 // How the main window scales: opens generated archives of 25,000 to 200,000
 // records (one folder holding 20,000 files), builds the tree and fills the
-// list for the root and for that folder in each view, and prints the times
-// with their growth from each size to the next. Runs offscreen.
+// list for the root and for that folder in each view, sorts that folder,
+// searches the whole archive with Edit > Find, and prints the times with
+// their growth from each size to the next. Runs offscreen.
 
 #include "archive/datformat.h"
 #include "forms/foldertreemodel.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
@@ -35,7 +38,7 @@ public:
     QString openFileName(QWidget *, const QString &) override { return archive; }
     QStringList openFileNames(QWidget *, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &) override { return {}; }
-    QString existingFolder(QWidget *, const QString &) override { return {}; }
+    QString existingFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QMessageBox::StandardButton message(QWidget *, const desktop::MessageRequest &) override { return QMessageBox::Ok; }
     int exec(QDialog &) override { return 0; }
 };
@@ -131,19 +134,42 @@ double timeOf(const std::function<void()> &step, const std::function<void()> &be
     return best;
 }
 
+template <typename Part> Part *part(const QObject &owner, const char *name)
+{
+    auto *found = owner.findChild<Part *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no part named %s", name);
+    return found;
+}
+
+void trigger(const TForm1 &form, const char *action)
+{
+    part<QAction>(form, action)->trigger();
+}
+
 void selectFolder(TForm1 &form, const std::string &path)
 {
     const FolderTreeModel *tree = form.folderTree();
     const FolderTreeModel::Node *node = path.empty() ? tree->root() : tree->find(path);
-    form.TreeView1->selectionModel()->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
+    part<QTreeView>(form, "TreeView1")
+        ->selectionModel()
+        ->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
 }
 
 struct ViewMode {
     const char *name;
-    void (TForm1::*choose)();
+    const char *action;
 };
-const ViewMode Modes[] = {{"large icons", &TForm1::ToolButton10Click}, {"small icons", &TForm1::ToolButton11Click},
-    {"list", &TForm1::ToolButton12Click}, {"details", &TForm1::ToolButton13Click}};
+const ViewMode Modes[] = {{"large icons", "ToolButton10"}, {"small icons", "ToolButton11"}, {"list", "ToolButton12"},
+    {"details", "ToolButton13"}};
+
+// Edit > Find with `pattern`, to the shown result count.
+void find(const TForm1 &form, const QString &pattern)
+{
+    auto *window = part<QWidget>(form, "FindForm");
+    part<QLineEdit>(*window, "PatternEdit")->setText(pattern);
+    part<QPushButton>(*window, "FindButton")->click();
+}
 
 } // namespace
 
@@ -163,6 +189,8 @@ int main(int argc, char *argv[])
         times[metric].push_back(ms);
     };
     bool switchesCheaper = true;
+    bool sortsFast = true;
+    bool findsFast = true;
 
     for (const int size : sizes) {
         const QString path = scratch.filePath(QStringLiteral("bench%1.dat").arg(size));
@@ -178,21 +206,33 @@ int main(int argc, char *argv[])
         record("open archive, build tree, fill root", timeOf([&] { form.OpenArchive(1); }));
         record("build tree (with root list)", timeOf([&] { form.BuildFolderTree(); }));
         for (const ViewMode &mode : Modes) {
-            (form.*mode.choose)();
+            trigger(form, mode.action);
             selectFolder(form, "");
             record(std::string("fill root, ") + mode.name, timeOf([&] { form.FillFileList(); }));
         }
         for (const ViewMode &mode : Modes) {
-            (form.*mode.choose)();
+            trigger(form, mode.action);
             selectFolder(form, BigFolder);
             const double fill = timeOf([&] { form.FillFileList(); });
             record(std::string("fill 20k folder, ") + mode.name, fill);
             // Switching into this mode from the one before it, with the 20k folder shown.
             const ViewMode &previous = Modes[(&mode - Modes + 3) % 4];
-            const double change = timeOf([&] { (form.*mode.choose)(); }, [&] { (form.*previous.choose)(); });
+            const double change = timeOf([&] { trigger(form, mode.action); }, [&] { trigger(form, previous.action); });
             record(std::string("switch to ") + mode.name + " (20k folder)", change);
             switchesCheaper = switchesCheaper && change < fill;
+            // Sorting the shown folder by name, from the order by size (Arrange Icons).
+            const double sort = timeOf([&] { trigger(form, "byName1"); }, [&] { trigger(form, "bySize1"); });
+            record(std::string("sort 20k folder by name, ") + mode.name, sort);
+            sortsFast = sortsFast && sort < 100;
         }
+        trigger(form, "Find1");
+        // Every entry, and about one in ten: both grow with the archive.
+        const double findAll = timeOf([&] { find(form, QStringLiteral("*")); });
+        record("find * in the whole archive", findAll);
+        const double findSome = timeOf([&] { find(form, QStringLiteral("*0.*")); });
+        record("find *0.* in the whole archive", findSome);
+        if (size == 200000)
+            findsFast = findAll < 200 && findSome < 200;
         std::printf("measured %d records\n", size);
         std::fflush(stdout);
     }
@@ -219,5 +259,7 @@ int main(int argc, char *argv[])
     }
     std::printf("\nworst growth per doubling (from 5 ms up): %.2fx (target at most 2.2x)\n", worstGrowth);
     std::printf("switching the view of the 20k folder cheaper than filling it: %s\n", switchesCheaper ? "yes" : "NO");
-    return worstGrowth <= 2.2 && switchesCheaper ? 0 : 1;
+    std::printf("sorting the 20k folder under 100 ms in every view: %s\n", sortsFast ? "yes" : "NO");
+    std::printf("finding in 200,000 entries under 200 ms: %s\n", findsFast ? "yes" : "NO");
+    return worstGrowth <= 2.2 && switchesCheaper && sortsFast && findsFast ? 0 : 1;
 }

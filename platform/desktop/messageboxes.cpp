@@ -30,4 +30,32 @@ MessageRequest createDefaultFoldersBox()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
 }
 
+MessageRequest replaceBox(const QString &path)
+{
+    return {QStringLiteral("Replace?"), QStringLiteral("This file already exists:\n%1\n\nReplace it?").arg(path),
+        QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Cancel,
+        QMessageBox::No};
+}
+
+MessageRequest deleteBox(int items)
+{
+    const QString what = items == 1 ? QStringLiteral("the selected item") : QStringLiteral("%1 items").arg(items);
+    return {QStringLiteral("Delete"),
+        QStringLiteral("Delete %1 from the archive? Folders go with everything in them.").arg(what),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+}
+
+MessageRequest nothingDeletedBox(const QStringList &items)
+{
+    return {QStringLiteral("Delete"),
+        QStringLiteral("Nothing was deleted: these items name nothing in the archive.\n\n") + items.join('\n'),
+        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
+}
+
+MessageRequest refusedNameBox(const QString &reason)
+{
+    return {QStringLiteral("Input name"), reason, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
+}
+
 } // namespace desktop

@@ -14,5 +14,13 @@ MessageRequest areYouSureBox();
 MessageRequest skippedEntriesBox(const QStringList &names);
 // Offered after a new archive has been created.
 MessageRequest createDefaultFoldersBox();
+// Asked before extraction replaces a file that is already on disk.
+MessageRequest replaceBox(const QString &path);
+// Asked once before the selected items are deleted from the archive.
+MessageRequest deleteBox(int items);
+// Items of a delete that name nothing in the archive; nothing was deleted.
+MessageRequest nothingDeletedBox(const QStringList &items);
+// A name the user typed that cannot be used, and why.
+MessageRequest refusedNameBox(const QString &reason);
 
 } // namespace desktop

@@ -28,9 +28,15 @@ QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter)
     return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
 }
 
-QString QtUserDialogs::existingFolder(QWidget *parent, const QString &title)
+QString QtUserDialogs::existingFolder(QWidget *parent, const QString &title, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    // Not read-only: the dialog offers to make a new folder.
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, const MessageRequest &request)

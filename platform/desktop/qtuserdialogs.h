@@ -11,7 +11,7 @@ public:
     QString openFileName(QWidget *parent, const QString &filter) override;
     QStringList openFileNames(QWidget *parent, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &filter) override;
-    QString existingFolder(QWidget *parent, const QString &title) override;
+    QString existingFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     QMessageBox::StandardButton message(QWidget *parent, const MessageRequest &request) override;
     int exec(QDialog &dialog) override;
 };

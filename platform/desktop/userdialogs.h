@@ -34,8 +34,9 @@ public:
     virtual QStringList openFileNames(QWidget *parent, const QString &filter) = 0;
     // A file to write; asks before a file of the chosen name is replaced. Empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &filter) = 0;
-    // A disk folder; empty when cancelled.
-    virtual QString existingFolder(QWidget *parent, const QString &title) = 0;
+    // A disk folder, starting at `startFolder` (the system's choice when
+    // empty); the user may make a new folder there. Empty when cancelled.
+    virtual QString existingFolder(QWidget *parent, const QString &title, const QString &startFolder) = 0;
     // Shows the box and returns the button that closed it.
     virtual QMessageBox::StandardButton message(QWidget *parent, const MessageRequest &request) = 0;
     // Runs one of the program's own dialogs modally and returns its result code.

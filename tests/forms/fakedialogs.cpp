@@ -37,9 +37,10 @@ QString FakeDialogs::saveFileName(QWidget *, const QString &filter)
     return take(saveFileAnswers, unanswered);
 }
 
-QString FakeDialogs::existingFolder(QWidget *, const QString &title)
+QString FakeDialogs::existingFolder(QWidget *, const QString &title, const QString &startFolder)
 {
     folderTitles << title;
+    folderStarts << startFolder;
     return take(folderAnswers, unanswered);
 }
 

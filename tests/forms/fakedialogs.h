@@ -28,6 +28,7 @@ public:
     // What was asked.
     QStringList fileFilters;
     QStringList folderTitles;
+    QStringList folderStarts;
     std::vector<desktop::MessageRequest> messages;
     std::vector<QWidget *> messageParents;
     int dialogsShown = 0;
@@ -36,7 +37,7 @@ public:
     QString openFileName(QWidget *parent, const QString &filter) override;
     QStringList openFileNames(QWidget *parent, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &filter) override;
-    QString existingFolder(QWidget *parent, const QString &title) override;
+    QString existingFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     QMessageBox::StandardButton message(QWidget *parent, const desktop::MessageRequest &request) override;
     int exec(QDialog &dialog) override;
 

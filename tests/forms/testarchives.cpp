@@ -2,13 +2,19 @@
 
 #include "archive/datformat.h"
 #include "fakedialogs.h"
+#include "forms/extract.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 
+#include <QAction>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTreeView>
+#include <QtTest>
 #include <zlib.h>
 
 void writeArchive(const QString &path, const std::vector<TestRecord> &records)
@@ -81,7 +87,7 @@ void writeFile(const QString &path, const QByteArray &content)
 QStringList listCaptions(const TForm1 &form)
 {
     QStringList captions;
-    const FileListModel *items = form.ListView1->model();
+    const FileListModel *items = listView(form)->model();
     for (int row = 0; row < items->count(); ++row)
         captions << items->item(row).caption;
     return captions;
@@ -115,20 +121,67 @@ void selectFolder(TForm1 &form, const std::string &path)
 {
     const FolderTreeModel *tree = form.folderTree();
     const FolderTreeModel::Node *node = path.empty() ? tree->root() : tree->find(path);
-    form.TreeView1->selectionModel()->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
+    treeView(form)->selectionModel()->setCurrentIndex(tree->indexOf(node), QItemSelectionModel::ClearAndSelect);
 }
 
 void selectItems(TForm1 &form, const QStringList &captions)
 {
-    const FileListModel *items = form.ListView1->model();
+    const FileListModel *items = listView(form)->model();
     QItemSelection chosen;
     for (int row = 0; row < items->count(); ++row)
         if (captions.contains(items->item(row).caption))
             chosen.select(items->index(row, 0), items->index(row, FileListModel::ColumnCount - 1));
-    form.ListView1->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    listView(form)->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
 }
 
 QString panel(const TForm1 &form, int index)
 {
-    return form.StatusPanels[index]->text();
+    return form.findChild<QLabel *>(QStringLiteral("Panel%1").arg(index))->text();
+}
+
+namespace {
+
+template <typename Part> Part *part(const TForm1 &form, const char *name)
+{
+    auto *found = form.findChild<Part *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("the window has no part named %s", name);
+    return found;
+}
+
+} // namespace
+
+QAction *action(const TForm1 &form, const char *name)
+{
+    return part<QAction>(form, name);
+}
+
+QMenu *menu(const TForm1 &form, const char *name)
+{
+    return part<QMenu>(form, name);
+}
+
+TListView *listView(const TForm1 &form)
+{
+    return part<TListView>(form, "ListView1");
+}
+
+QTreeView *treeView(const TForm1 &form)
+{
+    return part<QTreeView>(form, "TreeView1");
+}
+
+QLineEdit *filterEdit(const TForm1 &form)
+{
+    return part<QLineEdit>(form, "FilterEdit");
+}
+
+TExtractForm *progressDialog(const TForm1 &form)
+{
+    return form.findChild<TExtractForm *>();
+}
+
+QString statusMessage(const TForm1 &form)
+{
+    return form.statusBar()->currentMessage();
 }

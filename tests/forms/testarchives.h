@@ -8,7 +8,14 @@
 #include <vector>
 
 class FakeDialogs;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeView;
+class TExtractForm;
 class TForm1;
+class TListView;
 
 struct TestRecord {
     std::string name;
@@ -39,3 +46,14 @@ void selectFolder(TForm1 &form, const std::string &path);
 // Selects the list items with these captions (and no others).
 void selectItems(TForm1 &form, const QStringList &captions);
 QString panel(const TForm1 &form, int index);
+
+// The window's parts, found by the names the window gives them.
+QAction *action(const TForm1 &form, const char *name);
+QMenu *menu(const TForm1 &form, const char *name);
+TListView *listView(const TForm1 &form);
+QTreeView *treeView(const TForm1 &form);
+QLineEdit *filterEdit(const TForm1 &form);
+// The progress dialog of the running extraction or import; none between runs.
+TExtractForm *progressDialog(const TForm1 &form);
+// The summary over the status bar's panels; empty when none is shown.
+QString statusMessage(const TForm1 &form);

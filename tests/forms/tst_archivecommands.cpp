@@ -4,9 +4,11 @@
 #include "fakedialogs.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "platform/dirwalk.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -70,7 +72,7 @@ private slots:
         openArchive({{"..\\ESCAPE.TXT", "evil"}, {"GOOD.TXT", "fine"}});
         const QString dest = makeFolder("dest");
         m_dialogs->folderAnswers.push_back(dest);
-        m_form->Extra1Click();
+        action(*m_form, "Extra1")->trigger();
         QCOMPARE(filesBelow(dest), QStringList{"GOOD.TXT"});
         QVERIFY(!QFile::exists(QFileInfo(dest).path() + "/ESCAPE.TXT"));
         QCOMPARE(m_dialogs->errors(), QStringList{});
@@ -107,14 +109,14 @@ private slots:
 
         const QString destination = makeFolder("out");
         m_dialogs->folderAnswers.push_back(destination);
-        m_form->Extractto1->trigger();
+        action(*m_form, "Extractto1")->trigger();
 
         QCOMPARE(m_dialogs->folderTitles, QStringList{"Choose a Folder in which to extract the file(s)."});
         QCOMPARE(filesBelow(destination), written);
         QCOMPARE(m_dialogs->errors(), QStringList());
         // Extraction changes nothing in the archive: the views stay as they were.
         QCOMPARE(listCaptions(*m_form), captionsBefore);
-        QCOMPARE(m_form->ListView1->selectedRows().size(), std::size_t(selected.size()));
+        QCOMPARE(listView(*m_form)->selectedRows().size(), std::size_t(selected.size()));
     }
 
     void extractAllTakesEveryFileWhateverIsSelected()
@@ -128,18 +130,34 @@ private slots:
         QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ShiftModifier); // Shift+E
         QCOMPARE(filesBelow(destination), QStringList({"art/a.frm", "b.txt"}));
         QCOMPARE(fileBytes(destination + "/art/a.frm"), QByteArray(2000, 'a'));
+        QCOMPARE(statusMessage(*m_form), "Extracted 2 files (2.0 kB) to " + destination);
+        // Until the next action.
+        selectItems(*m_form, {});
+        QCOMPARE(statusMessage(*m_form), QString());
+    }
+
+    void thePickerStartsWhereTheLastExtractionWent()
+    {
+        openArchive(namedRecords({"a.txt"}));
+        const QString first = makeFolder("first");
+        m_dialogs->folderAnswers = {first, QString(), makeFolder("second")};
+        for (int run = 0; run < 3; ++run)
+            action(*m_form, "Extra1")->trigger();
+        // The first run starts where the system likes; a cancelled one changes nothing.
+        QCOMPARE(m_dialogs->folderStarts, QStringList({QString(), first, first}));
+        QCOMPARE(statusMessage(*m_form), "Extracted 1 file (1 byte) to " + path("second"));
     }
 
     void cancelledOrEmptyCommandsDoNothing()
     {
         openArchive(namedRecords({"a.txt"}));
         const QByteArray before = fileBytes(path("a.dat"));
-        m_form->Extra1->trigger(); // folder picker cancelled
+        action(*m_form, "Extra1")->trigger(); // folder picker cancelled
         selectItems(*m_form, {});
         m_dialogs->folderAnswers.push_back(makeFolder("unused"));
-        m_form->Extractto1->trigger(); // nothing selected: the folder is asked, nothing written
-        m_form->Selectedfiles1->trigger(); // open dialog cancelled
-        m_form->Fromfolder1->trigger(); // folder picker cancelled
+        action(*m_form, "Extractto1")->trigger(); // nothing selected: the folder is asked, nothing written
+        action(*m_form, "Selectedfiles1")->trigger(); // open dialog cancelled
+        action(*m_form, "Fromfolder1")->trigger(); // folder picker cancelled
         QCOMPARE(filesBelow(path("unused")), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
         QCOMPARE(fileBytes(path("a.dat")), before);
@@ -149,7 +167,8 @@ private slots:
         m_dialogs->openFileAnswers.push_back(path("missing.dat"));
         m_form->OpenArchive(1);
         const int asked = m_dialogs->questionsAsked();
-        for (QAction *command : {m_form->Extra1, m_form->Extractto1, m_form->Selectedfiles1, m_form->Fromfolder1})
+        for (QAction *command : {action(*m_form, "Extra1"), action(*m_form, "Extractto1"),
+                 action(*m_form, "Selectedfiles1"), action(*m_form, "Fromfolder1")})
             command->trigger();
         QCOMPARE(m_dialogs->questionsAsked(), asked);
     }
@@ -161,7 +180,7 @@ private slots:
         const QString destination = makeFolder("blocked");
         QDir().mkpath(destination + "/c.txt");
         m_dialogs->folderAnswers.push_back(destination);
-        m_form->ExtrAll1->trigger();
+        action(*m_form, "ExtrAll1")->trigger();
         QCOMPARE(m_dialogs->errors().size(), 1);
         QCOMPARE(
             m_dialogs->errors().front().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Cannot create output file."));
@@ -173,7 +192,7 @@ private slots:
         openArchive(namedRecords({"art\\x.frm"}));
         selectFolder(*m_form, "");
         m_dialogs->dialogScripts.push_back(typeAndOk("empty"));
-        m_form->Createnewfolder1Click();
+        action(*m_form, "Folder1")->trigger();
         selectFolder(*m_form, "");
         QStringList picked;
         for (const char *name : {"one.txt", "two", "three.dat"}) {
@@ -181,7 +200,7 @@ private slots:
             picked << path(name);
         }
         m_dialogs->openFilesAnswers.push_back(picked);
-        m_form->Selectedfiles2->trigger();
+        action(*m_form, "Selectedfiles2")->trigger();
 
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Any files (*)"));
         const QString n = QString::number(m_case);
@@ -199,7 +218,7 @@ private slots:
         openArchive(namedRecords({"art\\x.frm", "data\\y.txt"}));
         selectFolder(*m_form, "art\\");
         m_dialogs->dialogScripts.push_back(typeAndOk("empty"));
-        m_form->Createnewfolder1Click();
+        action(*m_form, "Folder1")->trigger();
         QCOMPARE(treePaths(*m_form), QStringList({"art", "art/empty", "data"}));
 
         const QString source = makeFolder("chosen");
@@ -208,7 +227,7 @@ private slots:
         writeFile(source + "/sub/b.txt", "b");
         selectFolder(*m_form, "art\\");
         m_dialogs->folderAnswers.push_back(source);
-        m_form->Fromfolder2->trigger();
+        action(*m_form, "Fromfolder2")->trigger();
 
         QCOMPARE(m_dialogs->folderTitles, QStringList{"Select import directory:"});
         QCOMPARE(archiveNames(*m_form->Archive),
@@ -223,9 +242,9 @@ private slots:
     {
         openArchive(namedRecords({"a.txt"}));
         m_dialogs->dialogScripts.push_back(typeAndOk("made"));
-        m_form->Createnewfolder1Click();
+        action(*m_form, "Folder1")->trigger();
         m_dialogs->folderAnswers.push_back(makeFolder("nothing"));
-        m_form->Fromfolder1->trigger();
+        action(*m_form, "Fromfolder1")->trigger();
         QCOMPARE(m_form->Archive->FileCount(), 1u);
         QCOMPARE(treePaths(*m_form), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
@@ -239,7 +258,7 @@ private slots:
         QDir().mkpath(source + "/inner");
         QVERIFY(QFile::link(source, source + "/inner/back"));
         std::vector<std::string> files;
-        m_form->CollectFiles(source.toStdString(), files);
+        platform::collectFiles(source.toStdString(), files);
         QCOMPARE(files, std::vector<std::string>{source.toStdString() + "/f.txt"});
     }
 
@@ -251,7 +270,7 @@ private slots:
         writeFile(source + "/b.txt", "b");
         QVERIFY(QFile::link(path("secret"), source + "/linkdir"));
         m_dialogs->folderAnswers.push_back(source);
-        m_form->Fromfolder1->trigger();
+        action(*m_form, "Fromfolder1")->trigger();
         QCOMPARE(archiveNames(*m_form->Archive), QStringList({"a.txt", "b.txt"}));
         QCOMPARE(m_dialogs->errors(), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
@@ -264,7 +283,7 @@ private slots:
         openArchive(namedRecords({"a.txt"}));
         writeFile(path("real.txt"), "real");
         m_dialogs->openFilesAnswers.push_back({path("real.txt"), path("gone.txt")});
-        m_form->Selectedfiles1->trigger();
+        action(*m_form, "Selectedfiles1")->trigger();
         QCOMPARE(m_dialogs->errors(),
             QStringList{QStringLiteral("Cannot open file.\n") + path("gone.txt") + ": No such file or directory"});
         // What was imported before the failure is kept and shown.

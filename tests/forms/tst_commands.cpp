@@ -8,7 +8,10 @@
 #include "testarchives.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -45,12 +48,14 @@ private slots:
         TForm1 &f = *m_form;
         // For each mode: its toolbar button, main-menu item, list-menu item.
         const QList<QList<QAction *>> modes
-            = {{f.ToolButton10, f.Toolbar2, f.Toolbar3}, {f.ToolButton11, f.Smallicons1, f.Smallicons2},
-                {f.ToolButton12, f.Listview2, f.Listview3}, {f.ToolButton13, f.Detailview1, f.Detailview2}};
+            = {{action(f, "ToolButton10"), action(f, "Toolbar2"), action(f, "Toolbar3")},
+                {action(f, "ToolButton11"), action(f, "Smallicons1"), action(f, "Smallicons2")},
+                {action(f, "ToolButton12"), action(f, "Listview2"), action(f, "Listview3")},
+                {action(f, "ToolButton13"), action(f, "Detailview1"), action(f, "Detailview2")}};
         const TListView::ViewStyle styles[]
             = {TListView::vsIcon, TListView::vsSmallIcon, TListView::vsList, TListView::vsReport};
 
-        QCOMPARE(f.ListView1->viewStyle(), TListView::vsIcon);
+        QCOMPARE(listView(f)->viewStyle(), TListView::vsIcon);
         for (QAction *control : modes[0])
             QVERIFY(control->isChecked());
 
@@ -60,10 +65,10 @@ private slots:
                 for (int mode = 0; mode < 4; ++mode)
                     for (QAction *control : modes[mode])
                         QCOMPARE(control->isChecked(), mode == chosen);
-                QCOMPARE(f.ListView1->viewStyle(), styles[chosen]);
-                QCOMPARE(f.ListView1->currentView()->isVisible(), true);
+                QCOMPARE(listView(f)->viewStyle(), styles[chosen]);
+                QCOMPARE(listView(f)->currentView()->isVisible(), true);
             }
-        QVERIFY(f.ListView1->detailView()->isVisible());
+        QVERIFY(listView(f)->detailView()->isVisible());
     }
 
     void switchingViewsKeepsItemsAndSelection()
@@ -71,10 +76,11 @@ private slots:
         writeArchive(path("v.dat"), namedRecords({"A.TXT", "B.TXT", "C\\D.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("v.dat")));
         selectItems(*m_form, {"B.TXT"});
-        for (QAction *mode : {m_form->ToolButton13, m_form->ToolButton12, m_form->ToolButton11, m_form->ToolButton10}) {
+        for (QAction *mode : {action(*m_form, "ToolButton13"), action(*m_form, "ToolButton12"),
+                 action(*m_form, "ToolButton11"), action(*m_form, "ToolButton10")}) {
             mode->trigger();
             QCOMPARE(listCaptions(*m_form), QStringList({"C", "A.TXT", "B.TXT"}));
-            QCOMPARE(m_form->ListView1->selectedRows(), std::vector<int>{2});
+            QCOMPARE(listView(*m_form)->selectedRows(), std::vector<int>{2});
         }
     }
 
@@ -86,8 +92,8 @@ private slots:
         writeArchive(path("many.dat"), namedRecords(names));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("many.dat")));
         m_form->resize(700, 500);
-        m_form->ToolButton12->trigger();
-        QListView *list = m_form->ListView1->iconView();
+        action(*m_form, "ToolButton12")->trigger();
+        QListView *list = listView(*m_form)->iconView();
         QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
         QVERIFY(list->horizontalScrollBar()->maximum() > 0);
 
@@ -98,48 +104,78 @@ private slots:
         QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
     }
 
+    void largeIconsLookTheSameWhicheverViewCameBefore()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i)
+            names.push_back("F" + std::to_string(i) + ".TXT");
+        writeArchive(path("icons.dat"), namedRecords(names));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("icons.dat")));
+        m_form->resize(900, 600);
+        QListView *icons = listView(*m_form)->iconView();
+        auto layoutAfter = [this, icons](const char *before) {
+            action(*m_form, before)->trigger();
+            action(*m_form, "ToolButton10")->trigger();
+            QTest::qWait(10);
+            const FileListModel *items = listView(*m_form)->model();
+            return QList<QRect>{icons->visualRect(items->index(0, 0)), icons->visualRect(items->index(1, 0))};
+        };
+        const QList<QRect> fromSmallIcons = layoutAfter("ToolButton11");
+        // Side by side, in rows.
+        QCOMPARE(fromSmallIcons.at(1).top(), fromSmallIcons.at(0).top());
+        QCOMPARE(layoutAfter("ToolButton12"), fromSmallIcons);
+        QVERIFY(!icons->horizontalScrollBar()->isVisible());
+        QCOMPARE(layoutAfter("ToolButton13"), fromSmallIcons);
+        QVERIFY(!icons->horizontalScrollBar()->isVisible());
+    }
+
     void menusOfferOnlyWhatCanBeDone()
     {
         TForm1 &f = *m_form;
-        const QList<QAction *> neverEnabled = {f.ToolButton8, f.Contents1, f.SearchforHelpOn1, f.HowtoUseHelp1,
-            f.byName1, f.byType1, f.bySize1, f.FromotherDATfile1};
-        const QList<QAction *> needArchive
-            = {f.Selectedfiles1, f.Selectedfiles2, f.Fromfolder1, f.Fromfolder2, f.New2->menuAction()};
-        const QList<QAction *> needSelection = {f.Open2, f.Extractto1, f.Ext_to1};
+        const QList<QAction *> neverEnabled = {action(f, "Contents1"), action(f, "SearchforHelpOn1"),
+            action(f, "HowtoUseHelp1"), action(f, "FromotherDATfile1")};
+        const QList<QAction *> needArchive = {action(f, "Selectedfiles1"), action(f, "Selectedfiles2"),
+            action(f, "Fromfolder1"), action(f, "Fromfolder2"), menu(f, "New2")->menuAction(), action(f, "Compact1"),
+            action(f, "Reload1"), action(f, "Find1"), action(f, "byName1"), action(f, "byType1"), action(f, "bySize1")};
+        const QList<QAction *> needSelection = {action(f, "Open2"), action(f, "Extractto1"), action(f, "Ext_to1"),
+            action(f, "ToolButton8"), action(f, "Rename1")};
 
         // Until a menu has been opened, the main menu's import items are enabled.
-        QVERIFY(f.Selectedfiles2->isEnabled());
-        QVERIFY(f.Fromfolder2->isEnabled());
-        QVERIFY(f.byName1->isChecked());
+        QVERIFY(action(f, "Selectedfiles2")->isEnabled());
+        QVERIFY(action(f, "Fromfolder2")->isEnabled());
+        // The list keeps the directory's order until the user sorts it.
+        QVERIFY(!action(f, "byName1")->isChecked());
 
-        emit f.PopupMenu1->aboutToShow();
-        emit f.PopupMenu2->aboutToShow();
-        for (QAction *item : needArchive + needSelection + QList<QAction *>{f.Selectall1, f.Extra1, f.ExtrAll1})
+        emit menu(f, "PopupMenu1")->aboutToShow();
+        emit menu(f, "PopupMenu2")->aboutToShow();
+        for (QAction *item : needArchive + needSelection
+                + QList<QAction *>{action(f, "Selectall1"), action(f, "Extra1"), action(f, "ExtrAll1")})
             QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
-        QVERIFY(!f.NewFolder1->isEnabled());
+        QVERIFY(!action(f, "NewFolder1")->isEnabled());
 
         // An empty archive: import and new folder, but nothing to extract or select.
         m_dialogs->saveFileAnswers.push_back(path("empty"));
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         f.OpenArchive(0);
-        emit f.Extract1->aboutToShow(); // clicking the main menu's "Extract" recomputes the same items
-        emit f.PopupMenu2->aboutToShow();
+        emit menu(f, "Extract1")->aboutToShow(); // clicking the main menu's "Extract" recomputes the same items
+        emit menu(f, "PopupMenu2")->aboutToShow();
         for (QAction *item : needArchive)
             QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
-        for (QAction *item : needSelection + QList<QAction *>{f.Selectall1, f.Extra1, f.ExtrAll1})
+        for (QAction *item :
+            needSelection + QList<QAction *>{action(f, "Selectall1"), action(f, "Extra1"), action(f, "ExtrAll1")})
             QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
-        QVERIFY(f.NewFolder1->isEnabled());
+        QVERIFY(action(f, "NewFolder1")->isEnabled());
 
         // Files, one of them selected.
         writeArchive(path("full.dat"), namedRecords({"A.TXT", "B.TXT"}));
         QVERIFY(openInWindow(f, *m_dialogs, path("full.dat")));
-        emit f.PopupMenu1->aboutToShow();
-        QVERIFY(f.Selectall1->isEnabled());
-        QVERIFY(f.Extra1->isEnabled() && f.ExtrAll1->isEnabled());
+        emit menu(f, "PopupMenu1")->aboutToShow();
+        QVERIFY(action(f, "Selectall1")->isEnabled());
+        QVERIFY(action(f, "Extra1")->isEnabled() && action(f, "ExtrAll1")->isEnabled());
         for (QAction *item : needSelection)
             QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
         selectItems(f, {"A.TXT"});
-        emit f.PopupMenu1->aboutToShow();
+        emit menu(f, "PopupMenu1")->aboutToShow();
         for (QAction *item : needSelection)
             QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
 
@@ -171,7 +207,7 @@ private slots:
 
         writeArchive(path("good.dat"), namedRecords({"KEEP\\A.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("good.dat")));
-        const QColor windowColour = baseOf(m_form->TreeView1);
+        const QColor windowColour = baseOf(treeView(*m_form));
 
         if (!content.isNull())
             writeFile(path(file), content);
@@ -186,11 +222,14 @@ private slots:
         QCOMPARE(m_dialogs->messages.back(), desktop::errorBox(m_dialogs->errors().front()));
         QCOMPARE(m_dialogs->messageParents.back(), nullptr);
         QVERIFY(!m_form->Archive);
-        // The old views stay, in window colour, with nothing behind them.
-        QCOMPARE(listCaptions(*m_form), QStringList{"KEEP"});
-        QCOMPARE(baseOf(m_form->TreeView1), windowColour);
-        selectFolder(*m_form, "KEEP\\");
-        QCOMPARE(listCaptions(*m_form), QStringList{"KEEP"});
+        // No archive stays open, and nothing looks as if one did.
+        QCOMPARE(listCaptions(*m_form), QStringList());
+        QCOMPARE(treePaths(*m_form), QStringList());
+        QCOMPARE(m_form->folderTree()->root(), nullptr);
+        for (int index = 0; index < 4; ++index)
+            QCOMPARE(panel(*m_form, index), QString());
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));
+        QCOMPARE(baseOf(treeView(*m_form)), windowColour);
     }
 
     void cancelledDialogsChangeNothing()
@@ -198,8 +237,8 @@ private slots:
         writeArchive(path("keep.dat"), namedRecords({"A.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("keep.dat")));
         TDatFile *shown = m_form->Archive.get();
-        m_form->ToolButton3->trigger(); // open, cancelled
-        m_form->ToolButton1->trigger(); // new, cancelled
+        action(*m_form, "ToolButton3")->trigger(); // open, cancelled
+        action(*m_form, "ToolButton1")->trigger(); // new, cancelled
         QCOMPARE(m_form->Archive.get(), shown);
         QCOMPARE(listCaptions(*m_form), QStringList{"A.TXT"});
         QCOMPARE(m_dialogs->fileFilters,
@@ -217,19 +256,19 @@ private slots:
                                       << "a.dat";
         QTest::newRow(".dat inside the name") << "my.data\\x"
                                               << "my.data\\x";
-        QTest::newRow("upper case does not count") << "A.DAT"
-                                                   << "A.DAT.dat";
+        QTest::newRow("upper case counts too") << "PATCH000.DAT"
+                                               << "PATCH000.DAT";
     }
 
     void createCompletesTheNameWithDat()
     {
         QFETCH(QString, typed);
         QFETCH(QString, created);
-        QCOMPARE(baseOf(m_form->TreeView1), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(baseOf(treeView(*m_form)), QColor(0x80, 0x80, 0x80));
 
         m_dialogs->saveFileAnswers.push_back(path(typed));
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
-        m_form->ToolButton1->trigger();
+        action(*m_form, "ToolButton1")->trigger();
 
         QVERIFY(m_form->Archive);
         QCOMPARE(m_form->Archive->FileName(), path(created).toStdString());
@@ -240,8 +279,45 @@ private slots:
         QCOMPARE(panel(*m_form, 1), QStringLiteral("0 folder(s) and 0 file(s)"));
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
         QCOMPARE(m_dialogs->messages.front(), desktop::createDefaultFoldersBox());
-        QCOMPARE(baseOf(m_form->TreeView1), QApplication::palette().color(QPalette::Base));
-        QCOMPARE(baseOf(m_form->ListView1->detailView()), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(baseOf(treeView(*m_form)), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(baseOf(listView(*m_form)->detailView()), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(m_form->windowTitle(), QFileInfo(path(created)).fileName() + " - Crateview");
+    }
+
+    void recentArchivesAreKeptBetweenRuns()
+    {
+        QStringList made;
+        for (int i = 0; i < 12; ++i) {
+            made << path(QStringLiteral("r%1.dat").arg(i));
+            writeArchive(made.last(), namedRecords({"A.TXT"}));
+            QVERIFY(openInWindow(*m_form, *m_dialogs, made.last()));
+        }
+        // A new archive counts as well.
+        const QString created = path("created.dat");
+        m_dialogs->saveFileAnswers.push_back(created);
+        m_dialogs->messageAnswers.push_back(QMessageBox::No);
+        action(*m_form, "New1")->trigger();
+        QVERIFY(QFile::remove(made.at(10)));
+
+        // Another window, as in the next run: the last ten, newest first, the missing one dropped.
+        closeWindow();
+        openWindow();
+        QMenu *file = menu(*m_form, "File1");
+        emit file->aboutToShow();
+        QMenu *recent = menu(*m_form, "Recent1");
+        QStringList listed;
+        for (QAction *item : recent->actions())
+            listed << item->text();
+        const QStringList expected = {"&1 " + created, "&2 " + made.at(11), "&3 " + made.at(9), "&4 " + made.at(8),
+            "&5 " + made.at(7), "&6 " + made.at(6), "&7 " + made.at(5), "&8 " + made.at(4), "&9 " + made.at(3)};
+        QCOMPARE(listed, expected);
+
+        // Choosing one opens it at once, and puts it first again.
+        recent->actions().at(2)->trigger();
+        QVERIFY(m_form->Archive);
+        QCOMPARE(m_form->Archive->FileName(), made.at(9).toStdString());
+        emit file->aboutToShow();
+        QCOMPARE(recent->actions().first()->text(), "&1 " + made.at(9));
     }
 
     void creatingOverAnArchiveEmptiesIt()
@@ -258,7 +334,7 @@ private slots:
     {
         writeArchive(path("c.dat"), namedRecords({"A.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("c.dat")));
-        m_form->Exit1->trigger();
+        action(*m_form, "Exit1")->trigger();
         QVERIFY(!m_form->isVisible());
         QVERIFY(!m_form->Archive);
         // Released: another program may take the archive now.

@@ -13,6 +13,7 @@
 #include "forms/textfrm.h"
 #include "testarchives.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
@@ -132,8 +133,8 @@ private slots:
         QStringList fromMenu;
         dialogs.dialogScripts.push_back(readAboutLines(fromToolbar));
         dialogs.dialogScripts.push_back(readAboutLines(fromMenu));
-        form.ToolButton15->trigger();
-        form.About1->trigger();
+        action(form, "ToolButton15")->trigger();
+        action(form, "About1")->trigger();
         QCOMPARE(dialogs.dialogsShown, 2);
         QCOMPARE(fromToolbar.size(), 7);
         QCOMPARE(fromMenu, fromToolbar);
@@ -150,7 +151,7 @@ private slots:
             {{"FIRST.DOC", "one"}, {"ART\\X.FRM", frmBody()}, {"SECOND.DOC", "two"}, {"LAST.DOC", "three"}});
         QVERIFY(openInWindow(form, dialogs, m_dir.filePath("three.dat")));
         selectItems(form, {"LAST.DOC", "FIRST.DOC", "SECOND.DOC"});
-        form.ListView1DblClick(form.ListView1);
+        action(form, "Open2")->trigger();
 
         const QString temp = QString::fromStdString(form.TempFolder);
         QCOMPARE(launcher.paths, QStringList{temp + "/LAST.DOC"});
@@ -189,7 +190,7 @@ private slots:
         const QString caption = QString::fromStdString(name.substr(slash + 1));
         selectItems(form, {caption});
         // The list menu's "Open" runs the same command as a double-click.
-        form.Open2->trigger();
+        action(form, "Open2")->trigger();
 
         QCOMPARE(form.findChildren<TFrmForm *>().size(), opened == "frm" ? 1 : 0);
         QCOMPARE(form.findChildren<TfrmMsg *>().size(), opened == "msg" ? 1 : 0);
@@ -214,7 +215,7 @@ private slots:
         QVERIFY(openInWindow(form, dialogs, m_dir.filePath("pal.dat")));
         selectFolder(form, "ART\\");
         selectItems(form, {"X.FRM"});
-        form.Open2->trigger();
+        action(form, "Open2")->trigger();
         auto *viewer = form.findChild<TFrmForm *>();
         QVERIFY(viewer);
         QCOMPARE(viewer->PaletteList->itemText(1), QStringLiteral("COLOR.PAL"));

@@ -10,6 +10,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -74,14 +75,14 @@ private slots:
             QCOMPARE(input.Edit1->text(), QStringLiteral("New Folder"));
             typeAndOk("mods")(dialog);
         });
-        m_form->Createnewfolder1Click();
+        action(*m_form, "Folder1")->trigger();
         QCOMPARE(folderPaths(*m_form), QStringList({"art\\", "art\\cuts\\", "data\\", "mods\\"}));
         QCOMPARE(m_form->CurrentFolderPath(), std::string("mods\\"));
         QCOMPARE(listCaptions(*m_form), QStringList());
 
         selectFolder(*m_form, "art\\");
         m_dialogs->dialogScripts.push_back(typeAndOk("mods"));
-        m_form->NewFolder1->trigger();
+        action(*m_form, "NewFolder1")->trigger();
         // Right after the paths of art's existing descendants.
         QCOMPARE(folderPaths(*m_form), QStringList({"art\\", "art\\cuts\\", "art\\mods\\", "data\\", "mods\\"}));
         QCOMPARE(m_form->CurrentFolderPath(), std::string("art\\mods\\"));
@@ -98,16 +99,18 @@ private slots:
         QTest::addColumn<QStringList>("typed"); // one name per showing of the dialog; "" is an empty name
         QTest::addColumn<QString>("made"); // the new folder's path; empty when none
         QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("refusals"); // messages that explain a refused name
 
         QTest::newRow("taken in this folder: asked again")
-            << "art\\" << QStringList{"cuts", "new"} << "art\\new\\" << 2;
-        QTest::newRow("used elsewhere in the tree") << "" << QStringList{"cuts"} << "cuts\\" << 1;
-        QTest::newRow("the tail of a sibling's name") << "art\\" << QStringList{"ts"} << "art\\ts\\" << 1;
-        QTest::newRow("only deeper in the tree") << "" << QStringList{"deep"} << "deep\\" << 1;
-        QTest::newRow("case kept, nothing trimmed") << "" << QStringList{" Art "} << " Art \\" << 1;
-        QTest::newRow("a slash cancels") << "" << QStringList{"a/b"} << "" << 1;
-        QTest::newRow("a question mark cancels") << "" << QStringList{"why?"} << "" << 1;
-        QTest::newRow("empty: asked again") << "" << QStringList{"", "named"} << "named\\" << 2;
+            << "art\\" << QStringList{"cuts", "new"} << "art\\new\\" << 2 << 0;
+        QTest::newRow("used elsewhere in the tree") << "" << QStringList{"cuts"} << "cuts\\" << 1 << 0;
+        QTest::newRow("the tail of a sibling's name") << "art\\" << QStringList{"ts"} << "art\\ts\\" << 1 << 0;
+        QTest::newRow("only deeper in the tree") << "" << QStringList{"deep"} << "deep\\" << 1 << 0;
+        QTest::newRow("case kept, nothing trimmed") << "" << QStringList{" Art "} << " Art \\" << 1 << 0;
+        QTest::newRow("a slash is refused with a message") << "" << QStringList{"a/b", "ab"} << "ab\\" << 2 << 1;
+        QTest::newRow("a backslash as well") << "" << QStringList{"a\\b", "ab"} << "ab\\" << 2 << 1;
+        QTest::newRow("a question mark cancels") << "" << QStringList{"why?"} << "" << 1 << 0;
+        QTest::newRow("empty: asked again") << "" << QStringList{"", "named"} << "named\\" << 2 << 0;
     }
 
     void checksTheName()
@@ -116,6 +119,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, made);
         QFETCH(int, shown);
+        QFETCH(int, refusals);
         openArchive({"art\\cuts\\a.frm", "art\\x\\deep\\b.frm"});
         selectFolder(*m_form, selected.toStdString());
         const QStringList before = folderPaths(*m_form);
@@ -126,10 +130,10 @@ private slots:
                 startTexts << static_cast<TInputDir &>(dialog).Edit1->text();
                 typeAndOk(name)(dialog);
             });
-        m_form->Createnewfolder1Click();
+        action(*m_form, "Folder1")->trigger();
 
         QCOMPARE(m_dialogs->dialogsShown, shown);
-        QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
+        QCOMPARE(int(m_dialogs->messages.size()), refusals);
         const QStringList after = folderPaths(*m_form);
         if (made.isEmpty()) {
             QCOMPARE(after, before);
@@ -138,9 +142,32 @@ private slots:
             QVERIFY(after.contains(made));
             QCOMPARE(QString::fromStdString(m_form->CurrentFolderPath()), made);
         }
-        // A refused taken name comes back as typed; an empty name brings a fresh dialog.
+        // A refused name comes back as typed; an empty name brings a fresh dialog.
         if (typed.size() == 2)
             QCOMPARE(startTexts.at(1), typed.at(0).isEmpty() ? QStringLiteral("New Folder") : typed.at(0));
+    }
+
+    void typingReplacesTheOfferedName()
+    {
+        openArchive({"a.txt"});
+        m_dialogs->dialogScripts.push_back([](QDialog &dialog) {
+            auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            QTest::keyClicks(edit, "mods");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        action(*m_form, "Folder1")->trigger();
+        QCOMPARE(folderPaths(*m_form), QStringList{"mods\\"});
+    }
+
+    void cancellingUnderAFolderNamedQuestionMarkEnds()
+    {
+        openArchive({"?\\a.txt"});
+        selectFolder(*m_form, "");
+        // "?" is a name like any other here; the dialog's own answer says it was cancelled.
+        m_dialogs->dialogScripts.push_back(pressCancel());
+        action(*m_form, "Folder1")->trigger();
+        QCOMPARE(m_dialogs->dialogsShown, 1);
+        QCOMPARE(folderPaths(*m_form), QStringList{"?\\"});
     }
 
     void everyOtherWayOutIsACancel()
@@ -149,7 +176,7 @@ private slots:
         const QStringList before = folderPaths(*m_form);
         for (auto script : {pressCancel(), pressEscape(), closeFromFrame()}) {
             m_dialogs->dialogScripts.push_back(script);
-            m_form->Folder1->trigger();
+            action(*m_form, "Folder1")->trigger();
         }
         QCOMPARE(m_dialogs->dialogsShown, 3);
         QCOMPARE(folderPaths(*m_form), before);
@@ -160,7 +187,7 @@ private slots:
     {
         m_dialogs->saveFileAnswers.push_back(m_dir.filePath("new"));
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
-        m_form->ToolButton1->trigger();
+        action(*m_form, "ToolButton1")->trigger();
 
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
         QVERIFY(m_dialogs->messages.front() == desktop::createDefaultFoldersBox());
@@ -170,9 +197,9 @@ private slots:
             const QModelIndex node = tree->atAbsoluteIndex(index);
             QCOMPARE(QString::fromStdString(tree->nodeOf(node)->path), DefaultFolderPaths.at(index - 1));
             if (tree->rowCount(node) > 0)
-                QVERIFY(m_form->TreeView1->isExpanded(node));
+                QVERIFY(treeView(*m_form)->isExpanded(node));
         }
-        QVERIFY(m_form->TreeView1->isExpanded(tree->indexOf(tree->root())));
+        QVERIFY(treeView(*m_form)->isExpanded(tree->indexOf(tree->root())));
         QCOMPARE(m_form->CurrentFolderPath(), std::string("text\\english\\game\\"));
         QCOMPARE(listCaptions(*m_form), QStringList());
         QCOMPARE(fileBytes(m_dir.filePath("new.dat")).size(), 12);
@@ -182,7 +209,7 @@ private slots:
     {
         m_dialogs->saveFileAnswers.push_back(m_dir.filePath("plain"));
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
-        m_form->ToolButton1->trigger();
+        action(*m_form, "ToolButton1")->trigger();
         QCOMPARE(folderPaths(*m_form), QStringList());
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
     }

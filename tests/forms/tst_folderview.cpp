@@ -9,6 +9,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QListView>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -67,9 +68,9 @@ private:
     void doubleClickItem(const QString &caption)
     {
         selectItems(*m_form, {caption});
-        QListView *view = m_form->ListView1->iconView();
+        QListView *view = listView(*m_form)->iconView();
         const int row = static_cast<int>(listCaptions(*m_form).indexOf(caption));
-        const QRect box = view->visualRect(m_form->ListView1->model()->index(row, 0));
+        const QRect box = view->visualRect(listView(*m_form)->model()->index(row, 0));
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, box.center());
     }
 
@@ -82,7 +83,7 @@ private slots:
         m_treeTester = std::make_unique<QAbstractItemModelTester>(
             m_form->folderTree(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_listTester = std::make_unique<QAbstractItemModelTester>(
-            m_form->ListView1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            listView(*m_form)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void cleanup()
@@ -94,32 +95,44 @@ private slots:
 
     void listsFoldersFirstThenFilesWithTheirDetails()
     {
-        open({{"ART\\CRITTERS\\A.FRM"}, {"ART\\B.FRM", std::string(300, 'b'), true}, {"C.TXT", "hello"}});
+        open({{"ART\\CRITTERS\\A.FRM"}, {"ART\\B.FRM", std::string(300, 'b'), true},
+            {"C.TXT", std::string(12345, 'c')}});
 
         QCOMPARE(treePaths(*m_form), QStringList({"ART", "ART/CRITTERS"}));
         QCOMPARE(m_form->folderTree()->root()->caption, archivePath());
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
-        QVERIFY(m_form->TreeView1->isExpanded(m_form->folderTree()->indexOf(m_form->folderTree()->find("ART\\"))));
+        QVERIFY(treeView(*m_form)->isExpanded(m_form->folderTree()->indexOf(m_form->folderTree()->find("ART\\"))));
         QCOMPARE(listCaptions(*m_form), QStringList({"ART", "C.TXT"}));
         QCOMPARE(panel(*m_form, 0), QStringLiteral("Ready"));
         QCOMPARE(panel(*m_form, 1), QStringLiteral("1 folder(s) and 1 file(s)"));
         QCOMPARE(panel(*m_form, 3), QString());
 
-        const FileListModel *items = m_form->ListView1->model();
+        const FileListModel *items = listView(*m_form)->model();
         auto cell = [items](int row, int column) {
             return items->index(row, column).data().toString();
         };
         QCOMPARE(cell(0, FileListModel::TypeColumn), QStringLiteral("<DIR>"));
         QCOMPARE(cell(0, FileListModel::RealSizeColumn), QString());
+        QCOMPARE(cell(0, FileListModel::RatioColumn), QString());
         QCOMPARE(cell(1, FileListModel::TypeColumn), QStringLiteral("Normal"));
-        QCOMPARE(cell(1, FileListModel::RealSizeColumn), QStringLiteral("5"));
-        QCOMPARE(cell(1, FileListModel::PackedSizeColumn), QStringLiteral("5"));
+        // Digits grouped as the locale groups them.
+        QCOMPARE(cell(1, FileListModel::RealSizeColumn), QStringLiteral("12,345"));
+        QCOMPARE(cell(1, FileListModel::PackedSizeColumn), QStringLiteral("12,345"));
+        QCOMPARE(cell(1, FileListModel::RatioColumn), QStringLiteral("100%"));
+        QCOMPARE(items->headerData(FileListModel::RatioColumn, Qt::Horizontal).toString(), QStringLiteral("Ratio"));
+        // The selection's size: a folder counts every file below it.
+        selectItems(*m_form, {"C.TXT"});
+        QCOMPARE(panel(*m_form, 2), QStringLiteral("1 item(s) selected, 12.3 kB"));
+        selectItems(*m_form, {"ART", "C.TXT"});
+        QCOMPARE(panel(*m_form, 2), QStringLiteral("2 item(s) selected, 12.6 kB"));
 
         selectFolder(*m_form, "ART\\");
         QCOMPARE(listCaptions(*m_form), QStringList({"CRITTERS", "B.FRM"}));
         QCOMPARE(cell(1, FileListModel::TypeColumn), QStringLiteral("Packed"));
         QCOMPARE(cell(1, FileListModel::RealSizeColumn), QStringLiteral("300"));
         QVERIFY(cell(1, FileListModel::PackedSizeColumn).toInt() < 300);
+        QCOMPARE(cell(1, FileListModel::RatioColumn),
+            QString::number(qRound(cell(1, FileListModel::PackedSizeColumn).toInt() / 3.0)) + "%");
         // A.FRM's one byte comes first in the data area.
         QCOMPARE(cell(1, FileListModel::OffsetColumn), QStringLiteral("1"));
         QCOMPARE(panel(*m_form, 3), QStringLiteral("ART\\"));
@@ -201,8 +214,7 @@ private slots:
 
         QCOMPARE(watcher.maximum, records);
         QCOMPARE(watcher.positions, positions);
-        QVERIFY(!m_form->ListProgress);
-        QVERIFY(!m_form->StatusBar1->findChild<QProgressBar *>(QStringLiteral("ListProgress")));
+        QVERIFY(!m_form->findChild<QProgressBar *>(QStringLiteral("ListProgress")));
         QCOMPARE(panel(*m_form, 1), QStringLiteral("0 folder(s) and %1 file(s)").arg(records));
     }
 
@@ -213,29 +225,29 @@ private slots:
             return m_form->CurrentFolderPath();
         };
 
-        m_form->ToolButton6->trigger(); // Up at the root
+        action(*m_form, "ToolButton6")->trigger(); // Up at the root
         QCOMPARE(shown(), std::string());
-        m_form->ListView1->selectionModel()->clearSelection();
-        m_form->ListView1DblClick(m_form->ListView1); // nothing selected
+        listView(*m_form)->selectionModel()->clearSelection();
+        action(*m_form, "Open2")->trigger(); // nothing selected
         QCOMPARE(shown(), std::string());
 
-        m_form->TreeView1->collapseAll();
+        treeView(*m_form)->collapseAll();
         doubleClickItem(QStringLiteral("ART"));
         QCOMPARE(shown(), std::string("ART\\"));
         QCOMPARE(listCaptions(*m_form), QStringList({"CRITTERS", "B.FRM", "README"}));
         // The node that was left is expanded with every level below it.
         const FolderTreeModel *tree = m_form->folderTree();
-        QVERIFY(m_form->TreeView1->isExpanded(tree->indexOf(tree->root())));
-        QVERIFY(m_form->TreeView1->isExpanded(tree->indexOf(tree->find("ART\\"))));
+        QVERIFY(treeView(*m_form)->isExpanded(tree->indexOf(tree->root())));
+        QVERIFY(treeView(*m_form)->isExpanded(tree->indexOf(tree->find("ART\\"))));
 
         selectItems(*m_form, {QStringLiteral("CRITTERS")});
-        m_form->Open2->trigger();
+        action(*m_form, "Open2")->trigger();
         QCOMPARE(shown(), std::string("ART\\CRITTERS\\"));
         QCOMPARE(listCaptions(*m_form), QStringList({"A.FRM"}));
 
         // Up works with nothing selected in the list.
-        QCOMPARE(m_form->ListView1->selectedRows().size(), std::size_t(0));
-        m_form->ToolButton6->trigger();
+        QCOMPARE(listView(*m_form)->selectedRows().size(), std::size_t(0));
+        action(*m_form, "ToolButton6")->trigger();
         QCOMPARE(shown(), std::string("ART\\"));
 
         // An item without a dot is a folder: a folder that is not there leads to the root.
@@ -258,18 +270,18 @@ private slots:
     {
         open(recordsOf({"A.TXT", "B.TXT", "C.TXT", "D\\E.TXT"}));
         selectItems(*m_form, {QStringLiteral("A.TXT"), QStringLiteral("C.TXT")});
-        QCOMPARE(panel(*m_form, 2), QStringLiteral("2 item(s) selected"));
+        QCOMPARE(panel(*m_form, 2), QStringLiteral("2 item(s) selected, 2 bytes"));
 
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->ListView1->iconView()->setFocus();
-        QTest::keyClick(m_form->ListView1->iconView(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(panel(*m_form, 2), QStringLiteral("4 item(s) selected"));
+        listView(*m_form)->iconView()->setFocus();
+        QTest::keyClick(listView(*m_form)->iconView(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(panel(*m_form, 2), QStringLiteral("4 item(s) selected, 4 bytes"));
 
-        // A refill leaves the count as it was.
+        // Another folder starts with nothing selected, and the count says so.
         selectFolder(*m_form, "D\\");
-        QCOMPARE(panel(*m_form, 2), QStringLiteral("4 item(s) selected"));
-        QCOMPARE(m_form->ListView1->selectedRows().size(), std::size_t(0));
+        QCOMPARE(panel(*m_form, 2), QStringLiteral("0 item(s) selected"));
+        QCOMPARE(listView(*m_form)->selectedRows().size(), std::size_t(0));
     }
 };
 

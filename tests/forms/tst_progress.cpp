@@ -1,5 +1,6 @@
-// The progress dialog of extraction and import, its Cancel, and the main
-// window that takes no commands while a run is going on.
+// The progress dialog of extraction and import: what it shows and how often
+// it draws, its Cancel, the "Replace?" question, and the main window that
+// takes no commands while a run is going on.
 
 #include "fakedialogs.h"
 #include "forms/copyanimation.h"
@@ -10,24 +11,73 @@
 #include "testarchives.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <memory>
 
+namespace {
+
+template <typename Part> Part *partOf(QWidget *dialog, const char *name)
+{
+    return dialog ? dialog->findChild<Part *>(QString::fromLatin1(name)) : nullptr;
+}
+
+// Records the text of a label each time it is painted.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QLabel *label) : m_label(label) { label->installEventFilter(this); }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
+} // namespace
+
 class ProgressTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TExtractForm *progress() const { return m_form->Host->progress(); }
+    // A host of its own, with a clock the test moves by hand.
+    struct StandaloneHost {
+        QWidget owner;
+        FakeDialogs dialogs;
+        std::int64_t now = 1000;
+        int cancels = 0;
+        ProgressHost host{owner, dialogs, [this] { ++cancels; }, "/tmp/private",
+            [this] {
+                return now;
+            }};
+
+        TExtractForm *dialog() const { return host.progress(); }
+        QLabel *label(const char *name) const { return partOf<QLabel>(dialog(), name); }
+        QProgressBar *bar() const { return partOf<QProgressBar>(dialog(), "ProgressBar1"); }
+        QPushButton *cancel() const { return partOf<QPushButton>(dialog(), "Button1"); }
+    };
+
+    TExtractForm *progress() const { return progressDialog(*m_form); }
+
+    void clickCancel() const { partOf<QPushButton>(progress(), "Button1")->click(); }
 
     // Runs `action` once, inside the first message pump of the next run.
     void duringTheRun(std::function<void()> action) { QTimer::singleShot(0, m_form.get(), std::move(action)); }
@@ -55,72 +105,126 @@ private slots:
 
     void theDialogCannotBeClosedFromItsFrame()
     {
-        ArchiveHost &host = *m_form->Host;
-        host.beginProgress();
-        TExtractForm *dialog = progress();
+        StandaloneHost run;
+        run.host.beginProgress();
+        TExtractForm *dialog = run.dialog();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->parentWidget(), m_form.get());
+        QCOMPARE(dialog->parentWidget(), &run.owner);
         const Qt::WindowFlags flags = dialog->windowFlags();
         QVERIFY(flags & Qt::WindowStaysOnTopHint);
         QVERIFY(!(flags & Qt::WindowCloseButtonHint));
         QVERIFY(!(flags & Qt::WindowSystemMenuHint));
         QCOMPARE(dialog->size(), QSize(344, 142));
         QCOMPARE(dialog->windowTitle(), QString());
-        QCOMPARE(dialog->Label1->text(), QString());
-        QCOMPARE(dialog->Label2->text(), QString());
-        QCOMPARE(dialog->ProgressBar1->maximum(), 26);
-        QCOMPARE(dialog->Button1->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(run.label("Label1")->text(), QString());
+        QCOMPARE(run.label("Label2")->text(), QString());
+        QCOMPARE(run.bar()->maximum(), 26);
+        QCOMPARE(run.cancel()->text(), QStringLiteral("&Cancel"));
 
-        const int frame = dialog->Animate1->frame();
-        QTRY_VERIFY(dialog->Animate1->frame() != frame);
+        auto *animation = partOf<CopyAnimation>(dialog, "Animate1");
+        const int frame = animation->frame();
+        QTRY_VERIFY(animation->frame() != frame);
 
         QVERIFY(!dialog->close());
         QVERIFY(dialog->isVisible());
-        host.endProgress();
-        QVERIFY(!progress());
+        run.host.endProgress();
+        QVERIFY(!run.dialog());
     }
 
     void showsWhatTheEngineWrites()
     {
-        ArchiveHost &host = *m_form->Host;
+        StandaloneHost run;
+        ArchiveHost &host = run.host;
         host.beginProgress();
         host.setCaption("Import file(s)");
-        host.setStatus("/data/a.txt [40%]");
-        host.setRemaining("3 item(s) remaining");
+        QCOMPARE(run.dialog()->windowTitle(), QStringLiteral("Import file(s)"));
         host.setProgressRange(10, 4);
-        QCOMPARE(progress()->windowTitle(), QStringLiteral("Import file(s)"));
-        QCOMPARE(progress()->Label1->text(), QStringLiteral("/data/a.txt [40%]"));
-        QCOMPARE(progress()->Label2->text(), QStringLiteral("3 item(s) remaining"));
         QList<int> positions;
         for (int i = 0; i < 3; ++i) {
             host.stepProgress();
-            positions << progress()->ProgressBar1->value();
+            run.now += ProgressHost::RepaintInterval;
+            host.setStatus("/data/a.txt [40%]");
+            positions << run.bar()->value();
         }
         // Past its maximum the bar starts again.
         QCOMPARE(positions, QList<int>({4, 8, 0}));
-        QCOMPARE(host.tempFolder(), m_form->TempFolder);
-        host.showError("Fatal error.");
-        QCOMPARE(m_dialogs->errors(), QStringList{"Fatal error."});
+        host.setRemaining("3 item(s) remaining");
+        run.now += ProgressHost::RepaintInterval;
+        host.stepProgress();
+        QCOMPARE(run.label("Label1")->text(), QStringLiteral("/data/a.txt [40%]"));
+        QCOMPARE(run.label("Label2")->text(), QStringLiteral("3 item(s) remaining"));
+        QCOMPARE(run.bar()->maximum(), 10);
+        QCOMPARE(host.tempFolder(), std::string("/tmp/private"));
         host.endProgress();
     }
 
-    void cancelAsksFirst()
+    void drawsAtMostOncePerIntervalAndAlwaysTheLastState()
     {
-        openArchive(1);
-        ArchiveHost &host = *m_form->Host;
+        StandaloneHost run;
+        ArchiveHost &host = run.host;
         host.beginProgress();
-        m_dialogs->messageAnswers = {QMessageBox::No, QMessageBox::Yes};
-        progress()->Button1->click();
-        QVERIFY(!m_form->Archive->CancelRequested());
-        QVERIFY(m_dialogs->messages.back() == desktop::areYouSureBox());
-        QCOMPARE(m_dialogs->messageParents.back(), nullptr);
-        // Esc is the Cancel button.
-        QTest::keyClick(progress(), Qt::Key_Escape);
-        QVERIFY(m_form->Archive->CancelRequested());
-        QCOMPARE(m_dialogs->messages.size(), std::size_t(2));
-        QVERIFY(progress()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(run.dialog()));
+        PaintRecorder label1(run.label("Label1"));
+        for (int file = 0; file < 100; ++file) {
+            host.setStatus("file " + std::to_string(file));
+            host.stepProgress();
+            run.now += 2; // fifty files in each interval
+        }
+        // Drawn at once when an interval has passed, never in between.
+        QCOMPARE(label1.painted, QStringList({"file 20", "file 40", "file 60", "file 80"}));
+        QCOMPARE(run.label("Label1")->text(), QStringLiteral("file 80"));
+
+        // What the run wrote last is on screen before the dialog goes.
+        host.setStatus("Updating inforamtion ...");
         host.endProgress();
+        QCOMPARE(label1.painted.last(), QStringLiteral("Updating inforamtion ..."));
+    }
+
+    void thePumpRunsAtOnceThenAtMostOncePerInterval()
+    {
+        StandaloneHost run;
+        ArchiveHost &host = run.host;
+        host.beginProgress();
+        int handled = 0;
+        auto post = [&handled] {
+            QTimer::singleShot(0, [&handled] { ++handled; });
+        };
+        post();
+        host.processMessages(); // the run's first pump
+        QCOMPARE(handled, 1);
+        post();
+        run.now += ProgressHost::PumpInterval - 1;
+        host.processMessages();
+        QCOMPARE(handled, 1);
+        run.now += 1;
+        host.processMessages();
+        QCOMPARE(handled, 2);
+        // Each run starts with a pump.
+        host.endProgress();
+        host.beginProgress();
+        post();
+        host.processMessages();
+        QCOMPARE(handled, 3);
+        host.endProgress();
+    }
+
+    void cancelAsksAboveTheDialogFirst()
+    {
+        StandaloneHost run;
+        run.host.beginProgress();
+        run.dialogs.messageAnswers = {QMessageBox::No, QMessageBox::Yes};
+        run.cancel()->click();
+        QCOMPARE(run.cancels, 0);
+        QVERIFY(run.dialogs.messages.back() == desktop::areYouSureBox());
+        // Owned by the progress dialog, so it stacks above it instead of hiding behind it.
+        QCOMPARE(run.dialogs.messageParents.back(), run.dialog());
+        // Esc is the Cancel button.
+        QTest::keyClick(run.dialog(), Qt::Key_Escape);
+        QCOMPARE(run.cancels, 1);
+        QCOMPARE(run.dialogs.messages.size(), std::size_t(2));
+        QVERIFY(run.dialog()->isVisible());
+        run.host.endProgress();
     }
 
     void aConfirmedCancelStopsAnExtractionAfterTheCurrentEntry()
@@ -131,25 +235,26 @@ private slots:
 
         m_dialogs->folderAnswers.push_back(destination);
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
-        duringTheRun([this] { progress()->Button1->click(); });
-        m_form->Extra1->trigger();
+        duringTheRun([this] { clickCancel(); });
+        action(*m_form, "Extra1")->trigger();
         QCOMPARE(extractedFiles(destination), 6);
 
         QDir(destination).removeRecursively();
         QDir().mkpath(destination);
         m_dialogs->folderAnswers.push_back(destination);
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
-        duringTheRun([this] { progress()->Button1->click(); });
-        m_form->Extra1->trigger();
+        duringTheRun([this] { clickCancel(); });
+        action(*m_form, "Extra1")->trigger();
         // The first record is in a sub-folder; it is written, then the run stops.
         QCOMPARE(extractedFiles(destination), 0);
         QCOMPARE(extractedFiles(destination + "/dir"), 1);
         QVERIFY(!progress());
         QCOMPARE(m_dialogs->errors(), QStringList());
 
-        // The next run starts with the flag cleared.
+        // The next run starts with the flag cleared; the files already there are replaced.
         m_dialogs->folderAnswers.push_back(destination);
-        m_form->Extra1->trigger();
+        m_dialogs->messageAnswers.push_back(QMessageBox::YesToAll);
+        action(*m_form, "Extra1")->trigger();
         QCOMPARE(extractedFiles(destination), 6);
     }
 
@@ -163,12 +268,70 @@ private slots:
         }
         m_dialogs->openFilesAnswers.push_back(picked);
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
-        duringTheRun([this] { progress()->Button1->click(); });
-        m_form->Selectedfiles1->trigger();
+        duringTheRun([this] { clickCancel(); });
+        action(*m_form, "Selectedfiles1")->trigger();
         // Cancelled after the first file: the one that follows the click is still added.
         QCOMPARE(m_form->Archive->FileCount(), 3u);
         QCOMPARE(listCaptions(*m_form).size(), 3);
         QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void replacingAFileOnDiskAsksFirst_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("contents"); // of A, B, C afterwards: n new, o old
+
+        using B = QMessageBox;
+        QTest::newRow("yes, no, yes") << QList<int>{B::Yes, B::No, B::Yes} << 3 << "non";
+        QTest::newRow("no, then yes to all") << QList<int>{B::No, B::YesToAll} << 2 << "onn";
+        QTest::newRow("yes, then no to all") << QList<int>{B::Yes, B::NoToAll} << 2 << "noo";
+        QTest::newRow("cancel stops the run") << QList<int>{B::Yes, B::Cancel} << 2 << "noo";
+        QTest::newRow("closing the box cancels") << QList<int>{B::NoButton} << 1 << "ooo";
+    }
+
+    void replacingAFileOnDiskAsksFirst()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, asked);
+        QFETCH(QString, contents);
+        writeArchive(path("r.dat"), {{"A.TXT", "new"}, {"B.TXT", "new"}, {"C.TXT", "new"}});
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("r.dat")));
+        const QString destination = path("edited");
+        QDir().mkpath(destination);
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+            writeFile(destination + "/" + name, "old");
+
+        for (const int answer : answers)
+            m_dialogs->messageAnswers.push_back(static_cast<QMessageBox::StandardButton>(answer));
+        QStringList parentsWereTheDialog;
+        m_dialogs->duringMessage = [this, &parentsWereTheDialog] {
+            parentsWereTheDialog << (m_dialogs->messageParents.back() == progress() ? "yes" : "no");
+        };
+        m_dialogs->folderAnswers.push_back(destination);
+        action(*m_form, "Extra1")->trigger();
+
+        QCOMPARE(int(m_dialogs->messages.size()), asked);
+        QCOMPARE(m_dialogs->messages.front(), desktop::replaceBox(destination + "/A.TXT"));
+        QCOMPARE(parentsWereTheDialog, QStringList(asked, "yes"));
+        QString found;
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+            found += fileBytes(destination + "/" + name) == "new" ? 'n' : 'o';
+        QCOMPARE(found, contents);
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void viewingCopiesAreReplacedWithoutAQuestion()
+    {
+        // A type with no window of its own goes to the desktop's program.
+        writeArchive(path("v.dat"), {{"A.DOC", "new"}});
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("v.dat")));
+        selectItems(*m_form, {"A.DOC"});
+        const qsizetype opened = m_launcher.paths.size();
+        action(*m_form, "Open2")->trigger();
+        action(*m_form, "Open2")->trigger();
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
+        QCOMPARE(m_launcher.paths.size(), opened + 2);
     }
 
     void theMainWindowTakesNoCommandsDuringARun()
@@ -184,11 +347,11 @@ private slots:
             QApplication::setActiveWindow(m_form.get());
             QTest::keyClick(m_form.get(), Qt::Key_X, Qt::ShiftModifier); // extract selected
             QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier); // import files
-            QListView *list = m_form->ListView1->iconView();
+            QListView *list = listView(*m_form)->iconView();
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                list->visualRect(m_form->ListView1->model()->index(0, 0)).center()); // enter "dir"
-            QWidget *newButton = m_form->ToolBar1->widgetForAction(m_form->ToolButton1);
-            QTest::mouseClick(newButton, Qt::LeftButton);
+                list->visualRect(listView(*m_form)->model()->index(0, 0)).center()); // enter "dir"
+            auto *toolBar = m_form->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+            QTest::mouseClick(toolBar->widgetForAction(action(*m_form, "ToolButton1")), Qt::LeftButton);
             m_form->close();
         };
 
@@ -198,9 +361,9 @@ private slots:
             QVERIFY(m_form->engineRunning());
             tryEveryWayIn();
             // The progress dialog's Cancel is the one live control.
-            progress()->Button1->click();
+            clickCancel();
         });
-        m_form->Extra1->trigger();
+        action(*m_form, "Extra1")->trigger();
 
         QCOMPARE(m_dialogs->folderTitles.size(), 1);
         QCOMPARE(m_dialogs->fileFilters.size(), 1); // the open dialog that opened the archive

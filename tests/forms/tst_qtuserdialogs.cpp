@@ -5,6 +5,7 @@
 #include "platform/desktop/qtuserdialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +39,8 @@ private slots:
         QTest::newRow("error") << 0 << int(QMessageBox::Ok);
         QTest::newRow("cancel question") << 1 << int(QMessageBox::Yes);
         QTest::newRow("default folders") << 2 << int(QMessageBox::No);
+        QTest::newRow("replace, yes to all") << 3 << int(QMessageBox::YesToAll);
+        QTest::newRow("replace, no to all") << 3 << int(QMessageBox::NoToAll);
     }
 
     void messageBoxesLookAsAsked()
@@ -46,7 +49,8 @@ private slots:
         QFETCH(int, answer);
         const desktop::MessageRequest request = box == 0 ? desktop::errorBox(QStringLiteral("Fatal error."))
             : box == 1                                   ? desktop::areYouSureBox()
-                                                         : desktop::createDefaultFoldersBox();
+            : box == 2                                   ? desktop::createDefaultFoldersBox()
+                                                         : desktop::replaceBox(QStringLiteral("/out/a.txt"));
         whenModalIsUp([request, answer](QWidget *shown) {
             auto *message = qobject_cast<QMessageBox *>(shown);
             QVERIFY(message);
@@ -75,6 +79,24 @@ private slots:
         });
         desktop::QtUserDialogs dialogs;
         QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Fallout2 Data File (*.dat)")), typed);
+    }
+
+    void theFolderPickerStartsWhereAskedAndCanMakeAFolder()
+    {
+        QTemporaryDir folder;
+        whenModalIsUp([&folder](QWidget *shown) {
+            auto *dialog = qobject_cast<QFileDialog *>(shown);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->directory().absolutePath(), folder.path());
+            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+            QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("made")));
+            dialog->selectFile(folder.filePath(QStringLiteral("made")));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        desktop::QtUserDialogs dialogs;
+        QCOMPARE(dialogs.existingFolder(nullptr, QStringLiteral("Pick"), folder.path()),
+            folder.filePath(QStringLiteral("made")));
     }
 
     void aCancelledDialogAnswersNothing()

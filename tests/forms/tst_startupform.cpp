@@ -67,6 +67,7 @@ private slots:
     void okFollowsSelection();
     void tabDecidesCommand_data();
     void tabDecidesCommand();
+    void enterAloneOpens();
     void doubleClickActsAsOkOnlyWithSelection();
     void leavingWithoutCommand_data();
     void leavingWithoutCommand();
@@ -92,7 +93,8 @@ void TestStartupForm::layout()
     QCOMPARE(dialog->ListView1->item(0)->text(), QStringLiteral("DAT file"));
     QCOMPARE(dialog->ListView1->iconSize(), QSize(32, 32));
     QVERIFY(!dialog->ListView1->item(0)->icon().isNull());
-    QVERIFY(dialog->ListView1->selectedItems().isEmpty());
+    // The first tab's item is chosen from the start.
+    QCOMPARE(dialog->ListView1->selectedItems().size(), 1);
     QCOMPARE(dialog->Button1->text(), QStringLiteral("OK"));
     QVERIFY(dialog->Button1->isDefault());
     QCOMPARE(dialog->Button2->text(), QStringLiteral("Cancel"));
@@ -103,6 +105,8 @@ void TestStartupForm::okFollowsSelection()
     Calls calls;
     const auto dialog = MakeDialog(calls);
     dialog->show();
+    QVERIFY(dialog->Button1->isEnabled());
+    dialog->ListView1->clearSelection();
     QVERIFY(!dialog->Button1->isEnabled());
     // Enter presses nothing while OK is disabled.
     QTest::keyClick(dialog.get(), Qt::Key_Return);
@@ -158,11 +162,21 @@ void TestStartupForm::tabDecidesCommand()
     QVERIFY(!dialog->isVisible());
 }
 
+void TestStartupForm::enterAloneOpens()
+{
+    Calls calls;
+    const auto dialog = MakeDialog(calls);
+    const int result = RunModal(*dialog, [&] { QTest::keyClick(dialog.get(), Qt::Key_Return); });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(calls.openExisting, QList<int>{1});
+}
+
 void TestStartupForm::doubleClickActsAsOkOnlyWithSelection()
 {
     Calls calls;
     const auto dialog = MakeDialog(calls);
     dialog->show();
+    dialog->ListView1->clearSelection();
     // On the empty area with nothing selected: nothing happens.
     DoubleClick(dialog->ListView1->viewport(), EmptyArea(*dialog));
     QVERIFY(calls.openExisting.isEmpty());

@@ -7,6 +7,7 @@
 #include "platform/desktop/tempfolder.h"
 #include "testarchives.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -115,13 +116,13 @@ private slots:
         QVERIFY(QFile::link(elsewhere, temp));
 
         selectItems(form, {"A.TXT"});
-        form.Open2->trigger();
+        action(form, "Open2")->trigger();
         QVERIFY(!QFile::exists(elsewhere + "/A.TXT"));
         QCOMPARE(dialogs.messages.size(), std::size_t(0));
 
         // Gone altogether: made again, privately, and used.
         QVERIFY(QFile::remove(temp));
-        form.Open2->trigger();
+        action(form, "Open2")->trigger();
         QVERIFY(QFile::exists(temp + "/A.TXT"));
         QCOMPARE(modeOf(temp), mode_t(0700));
     }

@@ -1,0 +1,304 @@
+// The one road of every engine command in the window, and the commands that
+// edit the archive: delete, rename, compact, and drag and drop to and from
+// other programs.
+
+#include "archive/archivepath.h"
+#include "forms/commandblocker.h"
+#include "forms/displaytext.h"
+#include "forms/findform.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+#include "forms/namepattern.h"
+#include "forms/progresshost.h"
+#include "platform/desktop/messageboxes.h"
+#include "platform/desktop/tempfolder.h"
+#include "platform/desktop/userdialogs.h"
+#include "platform/dirwalk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <map>
+
+namespace {
+
+// How long a summary stays in the status bar when nothing else happens.
+constexpr int SummaryMilliseconds = 8000;
+
+QString countText(std::uint64_t count, const char *one, const char *many)
+{
+    return QLocale().toString(static_cast<qulonglong>(count)) + QLatin1Char(' ')
+        + QLatin1String(count == 1 ? one : many);
+}
+
+QString folderText(const std::string &folder)
+{
+    return folder.empty() ? QStringLiteral("the root") : displayText(folder);
+}
+
+QString refusalText(const directoryedit::RenameOutcome &outcome, const std::string &from)
+{
+    using directoryedit::RenameRefusal;
+    const QString name = displayText(outcome.name);
+    switch (outcome.refusal) {
+    case RenameRefusal::NothingNamed:
+        return QStringLiteral("Nothing in the archive is named %1.").arg(displayText(from));
+    case RenameRefusal::BadName:
+        // A name past the format's length is refused with the bad names.
+        if (outcome.name.size() > datformat::MaxNameLength)
+            return QStringLiteral("%1 is longer than the 255 bytes a name may have.").arg(name);
+        return QStringLiteral("%1 cannot be stored: a name must not be empty or have an empty, \".\" or \"..\" part.")
+            .arg(name);
+    case RenameRefusal::NameTooLong:
+        return QStringLiteral("%1 is longer than the 255 bytes a name may have.").arg(name);
+    case RenameRefusal::NameTaken:
+        return QStringLiteral("%1 is already in the archive (the game does not tell upper and lower case apart).")
+            .arg(name);
+    case RenameRefusal::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool TForm1::runEngineCommand(const std::function<void()> &command, Refresh refresh)
+{
+    StatusBar1->clearMessage();
+    {
+        const CommandBlocker blocker(*this, m_engineRunning);
+        command();
+    }
+    if (Archive->ErrorPending())
+        Archive->ShowError();
+    if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
+        QStringList names;
+        for (const std::string &name : skipped)
+            names << displayText(name);
+        m_dialogs.message(this, desktop::skippedEntriesBox(names));
+    }
+    if (!archiveUsable()) {
+        closeArchive();
+        return false;
+    }
+    refreshViews(refresh);
+    return true;
+}
+
+void TForm1::refreshViews(Refresh refresh)
+{
+    switch (refresh) {
+    case Refresh::Nothing:
+        break;
+    case Refresh::List:
+        FillFileList();
+        break;
+    case Refresh::Tree:
+        BuildFolderTree();
+        break;
+    case Refresh::TreeKeepingFolder:
+        buildFolderTree(CurrentFolderPath());
+        break;
+    }
+}
+
+std::vector<std::string> TForm1::selectedItemPaths() const
+{
+    const std::string prefix = CurrentFolderPath();
+    std::vector<std::string> items;
+    for (const int row : ListView1->selectedRows())
+        items.push_back(prefix + ListView1->model()->item(row).name);
+    return items;
+}
+
+void TForm1::showSummary(const QString &text)
+{
+    // Over the panels until the next action, or for a few seconds.
+    StatusBar1->showMessage(text, SummaryMilliseconds);
+}
+
+void TForm1::extractionSummary(const std::string &folder)
+{
+    const ExtractSummary &done = Archive->LastExtraction();
+    showSummary(QStringLiteral("Extracted %1 (%2) to %3")
+                    .arg(countText(done.files, "file", "files"), sizeText(done.bytes),
+                        QFile::decodeName(QByteArray::fromStdString(folder))));
+}
+
+void TForm1::importSummary(const std::string &folder, const ImportSummary &done)
+{
+    QString text
+        = QStringLiteral("Imported %1 into %2").arg(countText(done.added, "file", "files"), folderText(folder));
+    if (done.replaced > 0)
+        text += QStringLiteral("; %1 of the same name replaced").arg(countText(done.replaced, "entry", "entries"));
+    if (!done.importedTwice.empty())
+        text += QStringLiteral("; %1 given twice, the later file kept")
+                    .arg(countText(done.importedTwice.size(), "name", "names"));
+    showSummary(text);
+}
+
+void TForm1::importDropped(const QList<QUrl> &urls, const std::string &folder)
+{
+    if (!archiveWritable() || m_engineRunning || urls.isEmpty())
+        return;
+    // Files go straight into the folder; a folder keeps its name and what is below it.
+    std::map<std::string, std::vector<std::string>> byBase;
+    for (const QUrl &url : urls) {
+        const QFileInfo dropped(url.toLocalFile());
+        const std::string path = diskPath(dropped.absoluteFilePath());
+        if (dropped.isDir()) {
+            const std::string parent = diskPath(dropped.absolutePath());
+            // The base is cut off the paths with its separator: the file system's root is "".
+            std::vector<std::string> &files = byBase[parent == "/" ? std::string() : parent];
+            platform::collectFiles(path, files);
+        } else {
+            byBase["0"].push_back(path);
+        }
+    }
+    ImportSummary total;
+    runEngineCommand(
+        [&] {
+            for (const auto &[base, files] : byBase) {
+                Archive->ImportFiles(files, base, folder);
+                const ImportSummary &done = Archive->LastImport();
+                total.added += done.added;
+                total.replaced += done.replaced;
+                total.importedTwice.insert(
+                    total.importedTwice.end(), done.importedTwice.begin(), done.importedTwice.end());
+                // A failure is shown by the import itself; a cancel ends the drop.
+                if (done.added < files.size() || Archive->CancelRequested())
+                    break;
+            }
+        },
+        Refresh::TreeKeepingFolder);
+    if (Archive)
+        importSummary(folder, total);
+}
+
+std::unique_ptr<QMimeData> TForm1::selectionMimeData()
+{
+    if (!Archive || m_engineRunning)
+        return {};
+    const std::vector<std::string> items = selectedItemPaths();
+    if (items.empty() || !desktop::ensurePrivateFolder(TempFolder))
+        return {};
+    // A folder of its own for each drag, in the user's private folder; the
+    // copies of the drag before are no longer wanted.
+    if (m_dragCopies)
+        QDir(m_dragCopies->path()).removeRecursively();
+    m_dragCopies.reset();
+    auto copies = std::make_unique<QTemporaryDir>(
+        QFile::decodeName(QByteArray::fromStdString(TempFolder)) + QStringLiteral("/drag-XXXXXX"));
+    // The program that takes the drop may copy the files after the drag has ended.
+    copies->setAutoRemove(false);
+    if (!copies->isValid())
+        return {};
+    const std::string folder = diskPath(copies->path());
+    std::vector<std::string> selection = items;
+    if (!runEngineCommand([&] { Archive->ExtractFiles(&selection, folder); }, Refresh::Nothing)
+        || Archive->CancelRequested())
+        return {};
+    // Only what the extraction wrote below the folder; never through a link.
+    QList<QUrl> urls;
+    for (const std::string &item : items) {
+        const std::optional<std::string> copy = archivepath::diskPathBelow(folder, item);
+        if (!copy)
+            continue;
+        const QFileInfo written(QFile::decodeName(QByteArray::fromStdString(*copy)));
+        if (written.exists() && !written.isSymLink())
+            urls << QUrl::fromLocalFile(written.absoluteFilePath());
+    }
+    m_dragCopies = std::move(copies);
+    if (urls.isEmpty())
+        return {};
+    auto dragged = std::make_unique<QMimeData>();
+    dragged->setUrls(urls);
+    return dragged;
+}
+
+void TForm1::ToolButton8Click()
+{
+    if (!archiveWritable() || m_engineRunning)
+        return;
+    const std::vector<std::string> items = selectedItemPaths();
+    if (items.empty())
+        return;
+    if (m_dialogs.message(this, desktop::deleteBox(static_cast<int>(items.size()))) != QMessageBox::Yes)
+        return;
+    std::vector<std::string> unmatched;
+    bool deleted = false;
+    if (!runEngineCommand([&] { deleted = Archive->DeleteEntries(items, unmatched); }, Refresh::TreeKeepingFolder))
+        return;
+    if (!unmatched.empty()) {
+        QStringList names;
+        for (const std::string &name : unmatched)
+            names << displayText(name);
+        m_dialogs.message(this, desktop::nothingDeletedBox(names));
+    } else if (deleted) {
+        showSummary(QStringLiteral("Deleted %1").arg(countText(items.size(), "item", "items")));
+    }
+}
+
+void TForm1::Rename1Click()
+{
+    if (!archiveWritable() || m_engineRunning)
+        return;
+    const std::vector<int> rows = ListView1->selectedRows();
+    if (rows.size() != 1)
+        return;
+    const FileListItem item = ListView1->model()->item(rows.front());
+    const std::optional<std::string> typed = AskNewName(item.caption);
+    if (!typed || *typed == item.name)
+        return;
+    const std::string folder = CurrentFolderPath();
+    const std::string from = folder + item.name;
+    directoryedit::RenameOutcome outcome;
+    if (!runEngineCommand([&] { outcome = Archive->RenameEntry(from, folder + *typed); }, Refresh::TreeKeepingFolder))
+        return;
+    if (outcome.refusal != directoryedit::RenameRefusal::None) {
+        m_dialogs.message(this, desktop::refusedNameBox(refusalText(outcome, from)));
+        return;
+    }
+    ListView1->selectRow(ListView1->model()->rowOf(*typed));
+}
+
+void TForm1::Compact1Click()
+{
+    if (!archiveWritable() || m_engineRunning)
+        return;
+    const std::uint32_t before = Archive->ArchiveSize();
+    bool compacted = false;
+    if (!runEngineCommand([&] { compacted = Archive->Compact(); }, Refresh::TreeKeepingFolder))
+        return;
+    if (compacted)
+        showSummary(QStringLiteral("Compacted: %1 given back, the archive is now %2")
+                        .arg(sizeText(before - Archive->ArchiveSize()), sizeText(Archive->ArchiveSize())));
+}
+
+void TForm1::Find1Click()
+{
+    if (!m_findForm) {
+        m_findForm = new TFindForm(
+            this,
+            [this](const std::string &pattern) {
+                std::vector<std::string> found;
+                const NamePattern wanted(pattern);
+                if (!Archive || m_engineRunning || wanted.empty())
+                    return found;
+                Archive->ResetScan();
+                while (Archive->FindNext("", false))
+                    if (wanted.matches(Archive->EntryName()))
+                        found.push_back(Archive->EntryName());
+                return found;
+            },
+            [this](const std::string &name) { ShowEntry(name); });
+    }
+    m_findForm->show();
+    m_findForm->raise();
+    m_findForm->activateWindow();
+}

@@ -1,0 +1,144 @@
+// Archives that may only be read, and archives that an operation has left
+// unusable. Runs as an ordinary user: root may write any file, so a file
+// without write permission would not open read-only.
+
+#include "archive/importjournal.h"
+#include "fakedialogs.h"
+#include "forms/extract.h"
+#include "forms/foldertreemodel.h"
+#include "forms/mainform.h"
+#include "testarchives.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class ArchiveStateTest : public QObject, WindowFixture
+{
+    Q_OBJECT
+
+private:
+    QString stateText() const { return m_form->findChild<QLabel *>(QStringLiteral("ArchiveState"))->text(); }
+
+private slots:
+    void initTestCase() { prepareScratchFolder(); }
+
+    void init() { openWindow(); }
+
+    void cleanup() { closeWindow(); }
+
+    void aReadOnlyArchiveOffersNoWriteCommand()
+    {
+        writeArchive(path("ro.dat"), namedRecords({"A\\B.TXT", "C.TXT"}));
+        QVERIFY(::chmod(QFile::encodeName(path("ro.dat")).constData(), 0444) == 0);
+        const QByteArray before = fileBytes(path("ro.dat"));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("ro.dat")));
+        QCOMPARE(stateText(), QStringLiteral("read-only"));
+
+        selectItems(*m_form, {"C.TXT"});
+        emit menu(*m_form, "PopupMenu1")->aboutToShow();
+        emit menu(*m_form, "PopupMenu2")->aboutToShow();
+        for (const char *name : {"Selectedfiles1", "Selectedfiles2", "Fromfolder1", "Fromfolder2", "NewFolder1",
+                 "ToolButton8", "Rename1", "Compact1"})
+            QVERIFY2(!action(*m_form, name)->isEnabled(), name);
+        QVERIFY(!menu(*m_form, "New2")->menuAction()->isEnabled());
+        // Reading works as ever.
+        for (const char *name : {"Extra1", "Extractto1", "Open2", "Find1", "Reload1"})
+            QVERIFY2(action(*m_form, name)->isEnabled(), name);
+
+        // A drop is refused rather than failing.
+        writeFile(path("in.txt"), "in");
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(path("in.txt"))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(listView(*m_form)->iconView()->viewport(), &drop);
+        QCOMPARE(fileBytes(path("ro.dat")), before);
+        QCOMPARE(m_dialogs->errors(), QStringList());
+
+        // Another archive that may be written says nothing.
+        writeArchive(path("rw.dat"), namedRecords({"C.TXT"}));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("rw.dat")));
+        QCOMPARE(stateText(), QString());
+    }
+
+    void aFallout1ArchiveIsBrowsedAndExtractedButNotWritten()
+    {
+        const QString archive = QStringLiteral(CRATEVIEW_SOURCE_DIR "/fuzz/corpus/dat1-game-like.dat");
+        QVERIFY(openInWindow(*m_form, *m_dialogs, archive));
+        QCOMPARE(stateText(), QStringLiteral("Fallout 1 archive (read-only)"));
+        QCOMPARE(listCaptions(*m_form), QStringList({"ART", "TEXT", "COLOR.PAL", "FONT1.FON"}));
+        selectItems(*m_form, {"FONT1.FON"});
+        emit menu(*m_form, "PopupMenu1")->aboutToShow();
+        for (const char *name : {"Selectedfiles1", "Fromfolder1", "ToolButton8", "Rename1", "Compact1"})
+            QVERIFY2(!action(*m_form, name)->isEnabled(), name);
+
+        // Its LZSS bodies come out whole.
+        const QString out = path("out");
+        QDir().mkpath(out);
+        m_dialogs->folderAnswers.push_back(out);
+        action(*m_form, "Extractto1")->trigger();
+        QCOMPARE(QFileInfo(out + "/FONT1.FON").size(), 600);
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void anArchiveLeftUnusableIsClosed()
+    {
+        // One record with a one-byte body: the data area ends at byte 1.
+        writeArchive(path("lost.dat"), namedRecords({"OLD.TXT"}));
+        const rlim_t cut = 1;
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("lost.dat")));
+        // Random bytes, which are stored as they are.
+        std::mt19937 random(11);
+        QByteArray body;
+        for (int i = 0; i < 4000; ++i)
+            body.append(static_cast<char>(random() & 0xff));
+        writeFile(path("big.bin"), body);
+
+        // The body fits, the new directory does not, and the recovery file
+        // goes while the import runs: the directory cannot be read again.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const rlim_t room = cut + 4000 + 20;
+        rlimit tight{room, old.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
+        const std::string recovery = importjournal::pathFor(path("lost.dat").toStdString());
+        QTimer::singleShot(0, m_form.get(), [&recovery] { QFile::remove(QFile::decodeName(recovery.c_str())); });
+        m_dialogs->openFilesAnswers.push_back({path("big.bin")});
+        action(*m_form, "Selectedfiles1")->trigger();
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
+
+        QVERIFY(!m_dialogs->errors().isEmpty());
+        // Closed: nothing more can be done with it, and nothing looks open.
+        QVERIFY(!m_form->Archive);
+        QCOMPARE(listCaptions(*m_form), QStringList());
+        QCOMPARE(m_form->folderTree()->root(), nullptr);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // An ordinary user, before anything is made.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return 1;
+    QApplication application(argc, argv);
+    ArchiveStateTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_archivestate.moc"

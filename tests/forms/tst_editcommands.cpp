@@ -1,0 +1,205 @@
+// The commands that edit the archive: delete, rename and compact, each
+// refreshing the views on the folder that was shown, and what an import that
+// replaced entries says.
+
+#include "fakedialogs.h"
+#include "forms/dirform.h"
+#include "forms/extract.h"
+#include "forms/mainform.h"
+#include "platform/desktop/messageboxes.h"
+#include "testarchives.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QStringList archiveNames(TDatFile &archive)
+{
+    QStringList names;
+    archive.ResetScan();
+    while (archive.FindNext("", false))
+        names << QString::fromStdString(archive.EntryName());
+    return names;
+}
+
+} // namespace
+
+class EditCommandsTest : public QObject, WindowFixture
+{
+    Q_OBJECT
+
+private:
+    void openArchive()
+    {
+        writeArchive(path("e.dat"),
+            {{"art\\a.frm", "aaaa"}, {"art\\sub\\b.frm", "bbbb"}, {"art\\sub\\c.frm", "cccc"}, {"d.txt", "dddd"}});
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("e.dat")));
+    }
+
+    void pressInList(int key)
+    {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        listView(*m_form)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    }
+
+private slots:
+    void initTestCase() { prepareScratchFolder(); }
+
+    void init() { openWindow(); }
+
+    void cleanup() { closeWindow(); }
+
+    void deleteRemovesTheSelectionAfterOneQuestion()
+    {
+        openArchive();
+        selectFolder(*m_form, "art\\");
+        selectItems(*m_form, {"sub", "a.frm"});
+        QVERIFY(action(*m_form, "ToolButton8")->isEnabled());
+
+        m_dialogs->messageAnswers.push_back(QMessageBox::No);
+        pressInList(Qt::Key_Delete);
+        QCOMPARE(m_form->Archive->FileCount(), 4u);
+
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        action(*m_form, "ToolButton8")->trigger();
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(2));
+        QCOMPARE(m_dialogs->messages.back(), desktop::deleteBox(2));
+        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"d.txt"}));
+        // art is gone with its last file: the nearest folder that is left is shown.
+        QCOMPARE(m_form->CurrentFolderPath(), std::string());
+        QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
+        QCOMPARE(statusMessage(*m_form), QStringLiteral("Deleted 2 items"));
+        // Nothing selected now: nothing to delete.
+        QVERIFY(!action(*m_form, "ToolButton8")->isEnabled());
+    }
+
+    void deleteKeepsTheFolderShownWhereItRemains()
+    {
+        openArchive();
+        selectFolder(*m_form, "art\\sub\\");
+        selectItems(*m_form, {"b.frm"});
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        action(*m_form, "ToolButton8")->trigger();
+        QCOMPARE(m_form->CurrentFolderPath(), std::string("art\\sub\\"));
+        QCOMPARE(listCaptions(*m_form), QStringList({"c.frm"}));
+    }
+
+    void renameThroughTheNameDialog()
+    {
+        openArchive();
+        selectFolder(*m_form, "art\\");
+        selectItems(*m_form, {"sub"});
+        QString offered;
+        m_dialogs->dialogScripts.push_back([&offered](QDialog &dialog) {
+            offered = dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text();
+            typeAndOk("moved")(dialog);
+        });
+        pressInList(Qt::Key_F2);
+        QCOMPARE(offered, QStringLiteral("sub"));
+        QCOMPARE(archiveNames(*m_form->Archive),
+            QStringList({"art\\a.frm", "art\\moved\\b.frm", "art\\moved\\c.frm", "d.txt"}));
+        QCOMPARE(m_form->CurrentFolderPath(), std::string("art\\"));
+        QCOMPARE(listCaptions(*m_form), QStringList({"moved", "a.frm"}));
+        QCOMPARE(listView(*m_form)->selectedRows(), std::vector<int>{0});
+    }
+
+    void renameRefusalsAreExplained_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString folder = QStringLiteral("art\\sub\\");
+        QTest::newRow("taken in another case")
+            << "C.FRM"
+            << folder + "C.FRM is already in the archive (the game does not tell upper and lower case apart).";
+        QTest::newRow("a dot name") << ".."
+                                    << folder
+                + ".. cannot be stored: a name must not be empty or have an empty, \".\" or \"..\" part.";
+        QTest::newRow("too long") << QString(300, 'x')
+                                  << folder + QString(300, 'x') + " is longer than the 255 bytes a name may have.";
+    }
+
+    void renameRefusalsAreExplained()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        openArchive();
+        selectFolder(*m_form, "art\\sub\\");
+        selectItems(*m_form, {"b.frm"});
+        const QByteArray before = fileBytes(path("e.dat"));
+        m_dialogs->dialogScripts.push_back(typeAndOk(typed));
+        emit menu(*m_form, "PopupMenu1")->aboutToShow();
+        action(*m_form, "Rename1")->trigger();
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(m_dialogs->messages.front().text, message);
+        QCOMPARE(fileBytes(path("e.dat")), before);
+    }
+
+    void renameAsksAgainForANameWithASeparator()
+    {
+        openArchive();
+        selectItems(*m_form, {"d.txt"});
+        m_dialogs->dialogScripts.push_back(typeAndOk("x/e.txt"));
+        m_dialogs->dialogScripts.push_back(typeAndOk("e.txt"));
+        action(*m_form, "Rename1")->trigger();
+        QCOMPARE(m_dialogs->dialogsShown, 2);
+        QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
+        QVERIFY(archiveNames(*m_form->Archive).contains("e.txt"));
+    }
+
+    void compactRunsWithTheProgressDialogAndCanBeCancelled()
+    {
+        openArchive();
+        selectItems(*m_form, {"art"});
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        action(*m_form, "ToolButton8")->trigger();
+        const qint64 loose = QFileInfo(path("e.dat")).size();
+        const QByteArray before = fileBytes(path("e.dat"));
+
+        // Cancelled: the archive stays as it was.
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        QString caption;
+        QTimer::singleShot(0, m_form.get(), [this, &caption] {
+            caption = progressDialog(*m_form)->windowTitle();
+            progressDialog(*m_form)->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        });
+        action(*m_form, "Compact1")->trigger();
+        QCOMPARE(caption, QStringLiteral("Compact archive"));
+        QCOMPARE(fileBytes(path("e.dat")), before);
+
+        action(*m_form, "Compact1")->trigger();
+        QVERIFY(QFileInfo(path("e.dat")).size() < loose);
+        QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
+        QVERIFY(statusMessage(*m_form).startsWith(QStringLiteral("Compacted: ")));
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void anImportSaysWhatItReplaced()
+    {
+        openArchive();
+        // The same file picked twice, under a name the archive has in another case.
+        writeFile(m_dir.filePath("D.TXT"), "new d");
+        m_dialogs->openFilesAnswers.push_back({m_dir.filePath("D.TXT"), m_dir.filePath("D.TXT")});
+        action(*m_form, "Selectedfiles1")->trigger();
+        QCOMPARE(statusMessage(*m_form),
+            QStringLiteral(
+                "Imported 2 files into the root; 1 entry of the same name replaced; 1 name given twice, the later "
+                "file kept"));
+        QCOMPARE(
+            archiveNames(*m_form->Archive), QStringList({"art\\a.frm", "art\\sub\\b.frm", "art\\sub\\c.frm", "D.TXT"}));
+    }
+};
+
+QTEST_MAIN(EditCommandsTest)
+#include "tst_editcommands.moc"
