@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,51 @@ std::vector<BodyCopy> planCopies(std::vector<datformat::DatEntry> &records, std:
     }
     return copies;
 }
+
+// Gathers the bodies, which lie back to back in the new file, into writes of
+// about a megabyte: one read per small body and one write per megabyte cost far
+// less than a kernel copy per body. A body of a megabyte or more goes straight
+// through the kernel.
+class BodyWriter
+{
+public:
+    explicit BodyWriter(platform::File &target) : m_target(target) { m_pending.reserve(WriteSize); }
+
+    bool add(const platform::File &source, const BodyCopy &copy)
+    {
+        if (copy.size >= WriteSize) {
+            if (!flush() || !platform::copyRange(source, copy.from, m_target, copy.to, copy.size))
+                return false;
+            m_pendingAt = copy.to + copy.size;
+            return true;
+        }
+        if (m_pending.size() + copy.size > WriteSize && !flush())
+            return false;
+        const std::size_t at = m_pending.size();
+        m_pending.resize(at + copy.size);
+        if (!source.readAt(m_pending.data() + at, copy.size, copy.from)) {
+            if (errno == 0)
+                errno = EIO; // the archive is shorter than its directory says
+            return false;
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        if (!m_target.writeAt(m_pending.data(), m_pending.size(), m_pendingAt))
+            return false;
+        m_pendingAt += m_pending.size();
+        m_pending.clear();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t WriteSize = std::size_t(1) << 20;
+    platform::File &m_target;
+    std::vector<unsigned char> m_pending;
+    std::uint64_t m_pendingAt = 0;
+};
 
 std::string sizeText(std::uint64_t bytes)
 {
@@ -114,10 +160,12 @@ bool TDatFile::compactLocked()
     const auto count = static_cast<std::uint32_t>(copies.size());
     const std::uint32_t step = count / 25 + 1;
     m_host.setProgressRange(count, step);
+    BodyWriter bodies(compacted);
     for (std::uint32_t i = 0; i < count; ++i) {
         const BodyCopy &copy = copies[i];
         m_host.setStatus(copy.name);
-        if (!platform::copyRange(m_archive, copy.from, compacted, copy.to, copy.size))
+        errno = 0;
+        if (!bodies.add(m_archive, copy))
             return abandon(true, newPath + ": " + std::strerror(errno));
         if ((i + 1) % step == 0)
             m_host.stepProgress();
@@ -126,7 +174,7 @@ bool TDatFile::compactLocked()
             return abandon(false, {});
     }
     m_host.setStatus("Updating inforamtion ...");
-    if (!compacted.writeAt(directory.data(), directory.size(), newDataEnd) || !compacted.sync())
+    if (!bodies.flush() || !compacted.writeAt(directory.data(), directory.size(), newDataEnd) || !compacted.sync())
         return abandon(true, newPath + ": " + std::strerror(errno));
     // The new file is locked before it takes the archive's name, so no other
     // Crateview can slip in between.

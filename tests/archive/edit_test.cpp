@@ -148,6 +148,29 @@ TEST_F(EditTest, CompactionCopiesBodiesBackToBackInTheGamesOrder)
     EXPECT_EQ(readFile(scratch.at("out/a.txt")), "aaaa");
 }
 
+TEST_F(EditTest, CompactionGathersSmallBodiesAroundLargeOnesWithoutLosingAByte)
+{
+    // Small bodies are gathered into larger writes, a body of a megabyte or
+    // more is copied on its own: every boundary between the two must hold.
+    ArchiveBuilder builder;
+    builder.stored("a.bin", textLikeBytes(1000, 1)).stored("b.bin", textLikeBytes(1500000, 2));
+    for (int i = 0; i < 700; ++i)
+        builder.stored("c" + std::to_string(i) + ".bin", textLikeBytes(1500 + i, i));
+    builder.stored("gone.bin", std::string(5000, 'g')).stored("d.bin", textLikeBytes((1 << 20) + 1, 3));
+    TDatFile &dat = open(builder);
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(dat.DeleteEntries({"gone.bin"}, unmatched));
+    const auto contents = archiveContents(readFile(path));
+
+    ASSERT_TRUE(dat.Compact());
+    const std::string bytes = readFile(path);
+    EXPECT_EQ(archiveContents(bytes), contents);
+    std::uint64_t used = 0;
+    for (const auto &record : parseArchive(bytes).records)
+        used += record.packedSize;
+    EXPECT_EQ(parseArchive(bytes).directoryStart, used);
+}
+
 TEST_F(EditTest, ACancelledCompactionLeavesTheArchiveAsItWas)
 {
     ArchiveBuilder builder;
