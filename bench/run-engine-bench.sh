@@ -2,12 +2,14 @@
 # Times the engine through crateview-cli against its peers, side by side in one
 # run, and prints each ratio next to its goal:
 #   extract     the 30,000-file game tree       against cp -r of the tree and unzip
+#   add         the same tree into a new archive against zip -1 -r of it
 #   extract     a Fallout 1 archive of 20,000 files  against unzip of the same files
 #   list        200,000 entries                 against unzip -l of a zip of the same names
 #   compact     150 MB, half of it unused       against cp of the archive and sync
 #   scale       extraction of N entries in N folders, and of N named ITEMs: each
 #               doubling of N may cost at most 2.2 times
-#   memory      peak memory of extracting one 1 GB entry
+#   memory      peak memory of extracting one 1 GB entry, and of importing a
+#               1 GB file that deflates well and one that does not
 # This is a benchmark, not a test: nothing runs it from ctest or CI.
 #
 # Usage: bench/run-engine-bench.sh [BUILD_DIR]
@@ -81,6 +83,16 @@ compare "extract, 30,000 files, vs cp -r" 0.85 'rm -rf "$dest" && mkdir "$dest"'
 theirs="unzip -q -o $zipfile -d $dest"
 compare "extract, 30,000 files, vs unzip" 0.45 'rm -rf "$dest" && mkdir "$dest"' "$ours" "$theirs"
 
+# --- Import of the same tree into a new archive, against zip -1 -r.
+new_archive=$work/engine-new.dat
+new_zip=$work/engine-new.zip
+ours="$cli create $new_archive && $cli add $new_archive --from $tree"
+theirs="cd $work && zip -1 -r -q $new_zip $tree_name"
+compare "add, 30,000 files, vs zip -1 -r" 0.55 'rm -f "$new_archive" "$new_zip"' "$ours" "$theirs"
+rm -rf "$dest" && "$cli" extract "$new_archive" "$dest" && diff -r -q "$tree" "$dest" >/dev/null ||
+    fail "the imported tree does not extract to the source tree"
+rm -f "$new_archive" "$new_zip"
+
 # --- Extraction of a Fallout 1 archive of the same kind of files.
 tree1=$work/game-20000-100
 [ -d "$tree1" ] || python3 "$here/make-game-tree.py" "$tree1" --files 20000 --megabytes 100
@@ -146,9 +158,31 @@ read -r _ _ rss <<<"$(time_run "$cli" extract --force "$bomb" "$dest")"
 [ "$(stat -c %s "$dest/BOMB.BIN")" = $((1024 << 20)) ] || fail "the 1 GB entry did not come out whole"
 rm -rf "$dest"
 
+# --- Memory of importing one 1 GB file: text that deflates, and random bytes
+# that are stored after the attempt.
+declare -A import_rss
+for kind in text random; do
+    big=$work/big-$kind-1024.bin
+    if [ ! -f "$big" ]; then
+        if [ "$kind" = text ]; then
+            yes "Fallout 2 critter and script data, line after line of it" | head -c $((1024 << 20)) >"$big"
+        else
+            head -c $((1024 << 20)) /dev/urandom >"$big"
+        fi
+    fi
+    rm -f "$new_archive"
+    "$cli" create "$new_archive" || fail "creating $new_archive"
+    read -r _ _ import_rss[$kind] <<<"$(time_run "$cli" add "$new_archive" "$big")"
+    rm -f "$new_archive"
+done
+
 echo
 printf '%-34s %9s %9s %6s %8s %5s\n' "comparison (median seconds)" ours theirs ratio goal ""
 printf '%s\n' "${results[@]}"
-printf '%-34s %9.1f MB %15s %5s\n' "peak memory, extracting 1 GB" "$rss" "<= 150 MB" \
-    "$(awk -v r="$rss" 'BEGIN { print (r <= 150) ? "PASS" : "MISS" }')"
+memory_row() {
+    printf '%-34s %9.1f MB %15s %5s\n' "$1" "$2" "<= 150 MB" "$(awk -v r="$2" 'BEGIN { print (r <= 150) ? "PASS" : "MISS" }')"
+}
+memory_row "peak memory, extracting 1 GB" "$rss"
+memory_row "peak memory, importing 1 GB text" "${import_rss[text]}"
+memory_row "peak memory, importing 1 GB random" "${import_rss[random]}"
 echo "(scale rows: ours = the larger count, theirs = the smaller)"
