@@ -99,8 +99,10 @@ void TerminalHost::showError(const std::string &message)
     // The table's text, and on its own line the detail, which may name an entry.
     const auto lineBreak = message.find('\n');
     std::string shown = message.substr(0, lineBreak);
-    if (lineBreak != std::string::npos)
-        shown += "\n" + cli::escapeFor(stderr, std::string_view(message).substr(lineBreak + 1));
+    if (lineBreak != std::string::npos) {
+        shown += '\n';
+        shown += cli::escapeFor(stderr, std::string_view(message).substr(lineBreak + 1));
+    }
     std::fprintf(stderr, "%s\n", shown.c_str());
     m_errorShown = true;
 }
