@@ -291,13 +291,13 @@ private slots:
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Fallout Data File (*.dat)"));
         QCOMPARE(m_dialogs->errors(), QStringList());
         QCOMPARE(fileBytes(master), masterBefore);
-        QCOMPARE(archiveNames(*m_form->Archive).size(), 2 + 4);
+        QCOMPARE(archiveNames(*m_form->Archive).size(), 2 + 5);
         QVERIFY(archiveNames(*m_form->Archive).contains("mods\\FONT1.FON"));
         // The new folders are in the tree, and the folder stays selected.
         QCOMPARE(m_form->CurrentFolderPath(), std::string("mods\\"));
         QVERIFY(treePaths(*m_form).contains("mods/ART"));
         QVERIFY(listCaptions(*m_form).contains("FONT1.FON"));
-        QCOMPARE(statusMessage(*m_form), QStringLiteral("Imported 4 files into mods\\"));
+        QCOMPARE(statusMessage(*m_form), QStringLiteral("Imported 5 files into mods\\"));
 
         // The archive itself is refused with one error, and nothing changes.
         const QByteArray before = fileBytes(path("a.dat"));
