@@ -21,7 +21,8 @@ void TDatFile::ImportArchive(const std::string &otherPath, const std::string &ar
     }
     // Compared as files, not names: a link or another path names the same bodies.
     if (platform::sameFile(other.m_archive, m_archive)) {
-        fail(ErrCannotOpen, otherPath + ": this is the archive being imported into; it cannot be imported into itself.");
+        fail(
+            ErrCannotOpen, otherPath + ": this is the archive being imported into; it cannot be imported into itself.");
         return ShowError();
     }
 

@@ -52,8 +52,8 @@ bool EntryInput::decodeMore()
 std::optional<std::size_t> EntryInput::readSomeAt(void *buffer, std::size_t length, std::uint64_t offset)
 {
     if (!m_where.packed) {
-        const auto part
-            = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_where.packedSize - std::min<std::uint64_t>(offset, m_where.packedSize)));
+        const auto part = static_cast<std::size_t>(
+            std::min<std::uint64_t>(length, m_where.packedSize - std::min<std::uint64_t>(offset, m_where.packedSize)));
         errno = EIO;
         if (part > 0 && !m_archive.readAt(buffer, part, std::uint64_t(m_where.offset) + offset))
             return std::nullopt;

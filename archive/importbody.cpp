@@ -284,8 +284,7 @@ Deflated deflateBody(z_stream &stream, std::uint64_t size, Input input, FileEven
 }
 
 // Reads the whole file again as its stored body, piece by piece.
-bool readStored(
-    Input &source, std::uint64_t size, FileEvents &events, PiecePool &pool, Ending &failure, int &error)
+bool readStored(Input &source, std::uint64_t size, FileEvents &events, PiecePool &pool, Ending &failure, int &error)
 {
     for (std::uint64_t offset = 0; offset < size;) {
         Piece piece = pool.take(static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize, size - offset)));
@@ -310,8 +309,8 @@ bool readStored(
     return true;
 }
 
-void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest,
-    const ImportSettings &settings, Workspace &workspace, Sink &sink)
+void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
+    Workspace &workspace, Sink &sink)
 {
     PiecePool &pool = workspace.pool();
     FileEvents events(sink, pool, size > settings.streamAbove);

@@ -5,8 +5,8 @@
 // takes the same path to the disk and the same limits.
 
 #include "archive/bodyreader.h"
-#include "archive/datformat.h"
 #include "archive/daterrors.h"
+#include "archive/datformat.h"
 #include "archive/importbody.h"
 
 #include <cstdint>

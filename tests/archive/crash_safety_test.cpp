@@ -257,12 +257,11 @@ TEST(CrashSafety, AnImportFromAnotherArchiveKilledAtAnyHostCallLeavesTheOldOrThe
     Dat1Builder fallout1;
     fallout1.folder(".").lzss("ROOT.TXT", textLikeBytes(150000, 11));
     fallout1.folder("ART\\CRITTERS").stored("A.FRM", randomBytes(300, 12)).lzss("B.FRM", "b");
-    const std::vector<std::string> others = {
-        ArchiveBuilder()
-            .compressed("TEXT\\A.MSG", textLikeBytes(150000, 13))
-            .stored("B.BIN", randomBytes(300, 14))
-            .stored("OLD1.TXT", "replaces")
-            .bytes(),
+    const std::vector<std::string> others = {ArchiveBuilder()
+                                                 .compressed("TEXT\\A.MSG", textLikeBytes(150000, 13))
+                                                 .stored("B.BIN", randomBytes(300, 14))
+                                                 .stored("OLD1.TXT", "replaces")
+                                                 .bytes(),
         fallout1.bytes()};
     const std::string old = oldArchive().bytes();
     const std::string path = scratch.at("KILLED.DAT");

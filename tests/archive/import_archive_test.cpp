@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -55,17 +55,17 @@ protected:
 TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
 {
     const std::string text = textLikeBytes(70000, 3);
-    const std::string other = ArchiveBuilder()
-                                  .compressed("text\\english\\game\\misc.msg", text)
-                                  .stored("art\\items\\zeta.frm", randomBytes(500, 4))
-                                  .add(RecordSpec("Art\\Items\\alpha.frm", zlibWithZeroTrailer("alpha")).withFlag(1)
-                                           .withRealSize(5))
-                                  .stored("_intro.mve", "")
-                                  .stored("1st.txt", "first")
-                                  .bytes();
+    const std::string other
+        = ArchiveBuilder()
+              .compressed("text\\english\\game\\misc.msg", text)
+              .stored("art\\items\\zeta.frm", randomBytes(500, 4))
+              .add(RecordSpec("Art\\Items\\alpha.frm", zlibWithZeroTrailer("alpha")).withFlag(1).withRealSize(5))
+              .stored("_intro.mve", "")
+              .stored("1st.txt", "first")
+              .bytes();
     writeFile(otherPath, other);
-    TDatFile &dat = open(
-        ArchiveBuilder().stored("MOD\\ART\\ITEMS\\ZETA.FRM", "old zeta").stored("readme.txt", "stays"));
+    TDatFile &dat
+        = open(ArchiveBuilder().stored("MOD\\ART\\ITEMS\\ZETA.FRM", "old zeta").stored("readme.txt", "stays"));
 
     dat.ImportArchive(otherPath, "MOD\\");
 
@@ -238,8 +238,8 @@ TEST_F(ImportArchiveTest, NamesThatCannotBeStoredAreSkippedAndAFallout1TargetIsR
     dat.ImportArchive(otherPath, "DEEP\\");
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.skipped, (std::vector<std::string>{"..\\ESCAPE.TXT", std::string(250, 'N') + ".TXT"}));
-    EXPECT_EQ(archiveContents(readFile(path)),
-        (std::vector<std::pair<std::string, std::string>>{{"DEEP\\A.TXT", "a"}}));
+    EXPECT_EQ(
+        archiveContents(readFile(path)), (std::vector<std::pair<std::string, std::string>>{{"DEEP\\A.TXT", "a"}}));
 
     Dat1Builder fallout1;
     fallout1.folder(".").stored("A.TXT", "a");

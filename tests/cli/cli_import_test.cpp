@@ -128,8 +128,7 @@ TEST_F(CliImportTest, AnotherArchiveIsAddedBelowTheFolderAndADamagedBodyIsNamed)
     const CliRun partly = runCli({"add", archive, "--to", "mods/x", "--from-archive", scratch.at("mod.dat")});
     EXPECT_EQ(partly.exitCode, 1);
     EXPECT_NE(partly.err.find("SCRIPTS\\BROKEN.INT"), std::string::npos) << partly.err;
-    EXPECT_EQ(listed(),
-        (std::vector<std::string>{"ART\\ITEMS\\ROCK.FRM", "mods\\x\\SCRIPTS\\GOOD.INT", "README.TXT"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ART\\ITEMS\\ROCK.FRM", "mods\\x\\SCRIPTS\\GOOD.INT", "README.TXT"}));
 
     const CliRun itself = runCli({"add", archive, "--from-archive", archive});
     EXPECT_EQ(itself.exitCode, 1);

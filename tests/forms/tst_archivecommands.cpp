@@ -168,8 +168,9 @@ private slots:
         m_dialogs->openFileAnswers.push_back(path("missing.dat"));
         m_form->OpenArchive(1);
         const int asked = m_dialogs->questionsAsked();
-        for (QAction *command : {action(*m_form, "Extra1"), action(*m_form, "Extractto1"),
-                 action(*m_form, "Selectedfiles1"), action(*m_form, "Fromfolder1"), action(*m_form, "FromotherDATfile1")})
+        for (QAction *command :
+            {action(*m_form, "Extra1"), action(*m_form, "Extractto1"), action(*m_form, "Selectedfiles1"),
+                action(*m_form, "Fromfolder1"), action(*m_form, "FromotherDATfile1")})
             command->trigger();
         QCOMPARE(m_dialogs->questionsAsked(), asked);
     }

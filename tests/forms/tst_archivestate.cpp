@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(listCaptions(*m_form), QStringList({"ART", "TEXT", "COLOR.PAL", "FONT1.FON"}));
         selectItems(*m_form, {"FONT1.FON"});
         emit menu(*m_form, "PopupMenu1")->aboutToShow();
-        for (const char *name : {"Selectedfiles1", "Fromfolder1", "FromotherDATfile1", "ToolButton8", "Rename1", "Compact1"})
+        for (const char *name :
+            {"Selectedfiles1", "Fromfolder1", "FromotherDATfile1", "ToolButton8", "Rename1", "Compact1"})
             QVERIFY2(!action(*m_form, name)->isEnabled(), name);
 
         // Its LZSS bodies come out whole.
