@@ -123,21 +123,19 @@ int runAdd(const std::vector<std::string> &args)
     std::string toFolder;
     std::string fromFolder;
     std::string fromArchive;
-    int sources = 0;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--to" || args[i] == "--from" || args[i] == "--from-archive") {
             if (i + 1 >= args.size() || (args[i] != "--to" && args[i + 1].empty()))
                 return usageError();
             (args[i] == "--to" ? toFolder : args[i] == "--from" ? fromFolder : fromArchive) = args[i + 1];
-            sources += args[i] == "--to" ? 0 : 1;
             ++i;
         } else {
             files.push_back(args[i]);
         }
     }
     // Exactly one kind of source: files, a folder or an archive.
-    if (sources + (files.empty() ? 0 : 1) != 1)
+    if (int(!files.empty()) + int(!fromFolder.empty()) + int(!fromArchive.empty()) != 1)
         return usageError();
     if (!fromArchive.empty())
         return cli::addFromArchive(args[0], toFolder, fromArchive);
