@@ -1,5 +1,6 @@
 #include "archive/bodyreader.h"
 
+#include "archive/daterrors.h"
 #include "archive/datformat.h"
 #include "archive/lzss.h"
 
@@ -141,6 +142,25 @@ bool bodyIsPlausible(const BodyLocation &where)
         return where.realSize <= std::uint64_t(where.packedSize) * lzss::MaxExpansion;
     const std::uint64_t reachable = where.dataEnd - where.offset;
     return where.realSize <= reachable * datformat::MaxInflateRatio + datformat::MaxInflateRatio;
+}
+
+std::string bodyProblem(BodyState state)
+{
+    switch (state) {
+    case BodyState::Sound:
+    case BodyState::Stopped:
+        return {};
+    case BodyState::Damaged:
+        return "compressed body is damaged: it does not inflate to exactly its real size, or its checksum does not "
+               "match";
+    case BodyState::Unreadable:
+        return "body lies outside the data area, claims a real size it cannot hold, or cannot be read";
+    case BodyState::NoMemory:
+        return datErrorMessage(ErrNoMemory);
+    case BodyState::SetupFailed:
+        return datErrorMessage(ErrFatal);
+    }
+    return {};
 }
 
 BodyReader::BodyReader()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -125,3 +126,7 @@ inline bool isUsable(BodyState state)
 // A body's place and sizes are possible at all: it lies inside the data area,
 // and a compressed one could inflate to its real size.
 bool bodyIsPlausible(const BodyLocation &where);
+
+// Why a body in `state` cannot be read back whole; empty when it can, or when
+// the reading was stopped.
+std::string bodyProblem(BodyState state);

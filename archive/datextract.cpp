@@ -306,19 +306,5 @@ std::string TDatFile::VerifyEntry(const std::function<bool()> &keepGoing)
     if (!checkUsable())
         return datErrorMessage(ErrFatal);
     BodyReader reader;
-    switch (reader.verify(m_archive, currentBody(), keepGoing)) {
-    case BodyState::Sound:
-    case BodyState::Stopped:
-        return {};
-    case BodyState::Damaged:
-        return "compressed body is damaged: it does not inflate to exactly its real size, or its checksum does not "
-               "match";
-    case BodyState::Unreadable:
-        return "body lies outside the data area, claims a real size it cannot hold, or cannot be read";
-    case BodyState::NoMemory:
-        return datErrorMessage(ErrNoMemory);
-    case BodyState::SetupFailed:
-        return datErrorMessage(ErrFatal);
-    }
-    return {};
+    return bodyProblem(reader.verify(m_archive, currentBody(), keepGoing));
 }

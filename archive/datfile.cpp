@@ -23,8 +23,18 @@ std::string withReason(const std::string &path, int error)
 
 TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &host) : m_host(host)
 {
+    open(fileName, openExisting != 0 ? Opening::Existing : Opening::Create);
+}
+
+TDatFile::TDatFile(const std::string &fileName, ArchiveHost &host, Opening opening) : m_host(host)
+{
+    open(fileName, opening);
+}
+
+void TDatFile::open(const std::string &fileName, Opening opening)
+{
     m_errorPending = true;
-    if (!openArchiveFile(fileName, openExisting))
+    if (!openArchiveFile(fileName, opening))
         return;
     m_fileName = fileName;
 
@@ -71,9 +81,9 @@ TDatFile::TDatFile(const std::string &fileName, int openExisting, ArchiveHost &h
 
 TDatFile::~TDatFile() = default;
 
-bool TDatFile::openArchiveFile(const std::string &fileName, int openExisting)
+bool TDatFile::openArchiveFile(const std::string &fileName, Opening opening)
 {
-    if (openExisting == 0) {
+    if (opening == Opening::Create) {
         // One handle from creation on: the lock is taken before the file is
         // emptied, so an archive another Crateview holds is never cut, and
         // nobody can take the new archive between its creation and its use.
@@ -97,7 +107,8 @@ bool TDatFile::openArchiveFile(const std::string &fileName, int openExisting)
     }
 
     bool writable = false;
-    m_archive = platform::openArchive(fileName, writable);
+    m_archive = opening == Opening::ForReading ? platform::openArchiveForReading(fileName)
+                                               : platform::openArchive(fileName, writable);
     if (!m_archive.isOpen()) {
         const int error = errno;
         fail(ErrCannotOpen,

@@ -42,6 +42,8 @@ struct ImportSummary {
     std::vector<std::string> importedTwice;
 };
 
+class ImportWriter;
+
 class TDatFile
 {
 public:
@@ -75,6 +77,13 @@ public:
     // own error. `baseFolder` "0" puts every file straight into `archiveFolder`.
     void ImportFiles(
         const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder);
+    // Copies every entry of the archive at `otherPath`, of either layout, below
+    // `archiveFolder`, by the rules of ImportFiles. Fallout 2 bodies are
+    // copied byte for byte, Fallout 1 bodies decoded and compressed as disk
+    // files are; a body that does not read back whole is left out and
+    // reported. The other archive is only read, and the archive itself, by
+    // whatever path, is refused. Shows its own error.
+    void ImportArchive(const std::string &otherPath, const std::string &archiveFolder);
     const ImportSummary &LastImport() const { return m_lastImport; }
     // How later imports share their work between threads; the archive's bytes stay the same.
     void SetImportSettings(const ImportSettings &settings) { m_importSettings = settings; }
@@ -133,13 +142,19 @@ private:
     // Writes the bodies and gathers the records of ImportFiles.
     friend class ImportWriter;
 
+    // How the constructor opens: creating, for whatever this user may do, or
+    // for reading only (the source of an import).
+    enum class Opening { Create, Existing, ForReading };
+    TDatFile(const std::string &fileName, ArchiveHost &host, Opening opening);
+    void open(const std::string &fileName, Opening opening);
+
     void fail(DatError code, std::string detail = {});
     // Reads a Fallout 1 directory into the image, records as Fallout 2 writes
     // them, so the scan serves both layouts; false when it is none.
     bool loadFallout1();
     // Opens the archive at `fileName`, for writing when it may be written,
     // under a shared lock; false with the error set.
-    bool openArchiveFile(const std::string &fileName, int openExisting);
+    bool openArchiveFile(const std::string &fileName, Opening opening);
     // Takes the archive for a command that writes: refuses a read-only or
     // unusable archive and one another Crateview holds, and puts a directory
     // an interrupted write left in a recovery file back on disk first.
@@ -156,6 +171,13 @@ private:
     // Writes `records`, sorted into the game's order, as the directory after
     // the data that ends at `dataEnd`, flushes it and drops the recovery point.
     bool commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd);
+    // What every import shares: the progress window, the archive taken and cut
+    // at its directory after a recovery point, then the bodies that
+    // `appendBodies` writes (`count` items) merged into the directory.
+    void runImport(std::uint32_t count, const std::function<void(ImportWriter &)> &appendBodies);
+    // After item `index` of an import: the bar, the count left and the message
+    // pump; false once Cancel was asked for.
+    bool importItemDone(std::uint32_t index, std::uint32_t count);
     struct BodyLocation currentBody() const;
     // Writes the selected records; gives the name of the last one reached.
     std::string writeVisits(

@@ -21,13 +21,27 @@ constexpr std::size_t MostPerCall = datformat::ChunkSize + datformat::ChunkSize 
 // Percentages a held file gathers before they go ahead of its body: one per 64 KB of input.
 constexpr std::size_t PercentsAhead = 16;
 
-// The file's bytes at given offsets, read a block at a time.
+// A disk file's bytes.
+class FileInput : public Input
+{
+public:
+    explicit FileInput(const platform::File &file) : m_file(file) { }
+    std::optional<std::size_t> readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) override
+    {
+        return m_file.readSomeAt(buffer, length, offset);
+    }
+
+private:
+    const platform::File &m_file;
+};
+
+// The body's bytes at given offsets, read a block at a time.
 class BlockReader
 {
 public:
-    // `block` has room for ReadBlockSize bytes, or holds the whole file in
+    // `block` has room for ReadBlockSize bytes, or holds the whole body in
     // its first `preloaded` bytes.
-    BlockReader(const platform::File &file, std::uint64_t size, unsigned char *block, std::size_t preloaded)
+    BlockReader(Input &file, std::uint64_t size, unsigned char *block, std::size_t preloaded)
         : m_file(file), m_size(size), m_block(block), m_blockLength(preloaded)
     { }
 
@@ -57,7 +71,7 @@ public:
     int error = 0;
 
 private:
-    const platform::File &m_file;
+    Input &m_file;
     std::uint64_t m_size;
     unsigned char *m_block;
     std::uint64_t m_blockOffset = 0;
@@ -270,8 +284,7 @@ Deflated deflateBody(z_stream &stream, std::uint64_t size, Input input, FileEven
 }
 
 // Reads the whole file again as its stored body, piece by piece.
-bool readStored(
-    const platform::File &source, std::uint64_t size, FileEvents &events, PiecePool &pool, Ending &failure, int &error)
+bool readStored(Input &source, std::uint64_t size, FileEvents &events, PiecePool &pool, Ending &failure, int &error)
 {
     for (std::uint64_t offset = 0; offset < size;) {
         Piece piece = pool.take(static_cast<std::size_t>(std::min<std::uint64_t>(PieceSize, size - offset)));
@@ -296,8 +309,8 @@ bool readStored(
     return true;
 }
 
-void produceOpened(const platform::File &source, std::uint64_t size, std::uint64_t largest,
-    const ImportSettings &settings, Workspace &workspace, Sink &sink)
+void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
+    Workspace &workspace, Sink &sink)
 {
     PiecePool &pool = workspace.pool();
     FileEvents events(sink, pool, size > settings.streamAbove);
@@ -404,7 +417,8 @@ void produce(const std::string &sourcePath, std::uint64_t largest, const ImportS
             ending = Ending::CannotMeasure;
             error = errno;
         } else {
-            return produceOpened(source, *size, largest, settings, workspace, sink);
+            FileInput input(source);
+            return produceOpened(input, *size, largest, settings, workspace, sink);
         }
     } catch (const std::bad_alloc &) {
         ending = Ending::NoMemory;
@@ -414,6 +428,18 @@ void produce(const std::string &sourcePath, std::uint64_t largest, const ImportS
     events.front().ending = ending;
     events.front().error = error;
     sink.deliver(events);
+}
+
+void produce(Input &input, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
+    Workspace &workspace, Sink &sink)
+{
+    try {
+        produceOpened(input, size, largest, settings, workspace, sink);
+    } catch (const std::bad_alloc &) {
+        std::vector<Event> events(1);
+        events.front().ending = Ending::NoMemory;
+        sink.deliver(events);
+    }
 }
 
 } // namespace importbody

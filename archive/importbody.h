@@ -1,6 +1,7 @@
 #pragma once
 // The body of one imported file, made as a run of events that the writer acts
-// on in order: the file's size, pieces of its body, and how it ended. Whether
+// on in order: the file's size, pieces of its body, and how it ended. The
+// bytes come from a disk file, or from another archive's decoded entry. Whether
 // this runs on a worker thread or on the writer's own, the zlib calls are the
 // same: one level-1 stream per file, a partial flush after each 64 KB of
 // input, Z_FINISH at the end, and the file stored as it is unless that makes
@@ -11,6 +12,7 @@
 #include "archive/importworkspace.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +70,24 @@ public:
     virtual bool stopped() const { return false; }
 };
 
+// The bytes of one body to import, read from the start to the end in order,
+// and once more from the start when the body is stored after all.
+class Input
+{
+public:
+    virtual ~Input() = default;
+    // Up to `length` bytes at `offset`, fewer only at the end; nothing when
+    // they cannot be read, with errno saying why.
+    virtual std::optional<std::size_t> readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) = 0;
+};
+
 // Makes the body of the file at `sourcePath` and hands it to `sink` as
 // events, ending with a Finished event unless the sink stopped it. A file
 // larger than `largest` is opened and measured only: the writer refuses it.
 void produce(const std::string &sourcePath, std::uint64_t largest, const ImportSettings &settings, Workspace &workspace,
     Sink &sink);
+// The same for the `size` bytes that `input` gives.
+void produce(Input &input, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
+    Workspace &workspace, Sink &sink);
 
 } // namespace importbody

@@ -63,6 +63,16 @@ void appendNumber(std::string &out, std::uint32_t value)
     out.append(digits, end);
 }
 
+// What an import ends with: the names two sources shared, and a failure when
+// an error was shown or anything was left out.
+int importOutcome(const TDatFile &dat, const TerminalHost &host)
+{
+    for (const std::string &name : dat.LastImport().importedTwice)
+        std::fprintf(
+            stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
+    return outcome(host.errorShown() || host.skippedAny());
+}
+
 } // namespace
 
 int createArchive(const std::string &archive)
@@ -147,10 +157,17 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
             return outcome(true);
         dat->ImportFiles(found, base, target);
     }
-    for (const std::string &name : dat->LastImport().importedTwice)
-        std::fprintf(
-            stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
-    return outcome(host.errorShown() || host.skippedAny());
+    return importOutcome(*dat, host);
+}
+
+int addFromArchive(const std::string &archive, const std::string &toFolder, const std::string &other)
+{
+    TerminalHost host;
+    const auto dat = openArchive(archive, 1, host, Access::Write);
+    if (!dat)
+        return ExitFailed;
+    dat->ImportArchive(other, archivepath::asFolder(toFolder));
+    return importOutcome(*dat, host);
 }
 
 int checkArchive(const std::string &archive)

@@ -17,6 +17,8 @@ int extractArchive(
 // `fromFolder` empty: import `files` with no base folder.
 int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
     const std::vector<std::string> &files);
+// Every entry of the archive `other`, below `toFolder`.
+int addFromArchive(const std::string &archive, const std::string &toFolder, const std::string &other);
 int checkArchive(const std::string &archive);
 int deleteEntries(const std::string &archive, const std::vector<std::string> &items);
 int renameEntry(const std::string &archive, const std::string &from, const std::string &to);

@@ -24,6 +24,9 @@ Commands:
                                          --force extracts even when DEST seems to lack the room
   add ARCHIVE [--to FOLDER] FILE...      add files into FOLDER (the root when omitted)
   add ARCHIVE [--to FOLDER] --from DIR   add every file below DIR, keeping its path below DIR
+  add ARCHIVE [--to FOLDER] --from-archive OTHER
+                                         add every entry of the archive OTHER (Fallout 2 or 1),
+                                         keeping its folders; OTHER is only read
   delete ARCHIVE ITEM...                 remove the entries named (files, or folders with all below them)
   rename ARCHIVE FROM TO                 rename an entry, or move every entry below folder FROM to TO
   compact ARCHIVE                        rewrite the archive without the bytes no entry uses
@@ -119,21 +122,23 @@ int runAdd(const std::vector<std::string> &args)
 {
     std::string toFolder;
     std::string fromFolder;
-    bool fromGiven = false;
+    std::string fromArchive;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--to" || args[i] == "--from") {
-            if (i + 1 >= args.size())
+        if (args[i] == "--to" || args[i] == "--from" || args[i] == "--from-archive") {
+            if (i + 1 >= args.size() || (args[i] != "--to" && args[i + 1].empty()))
                 return usageError();
-            (args[i] == "--to" ? toFolder : fromFolder) = args[i + 1];
-            fromGiven = fromGiven || args[i] == "--from";
+            (args[i] == "--to" ? toFolder : args[i] == "--from" ? fromFolder : fromArchive) = args[i + 1];
             ++i;
         } else {
             files.push_back(args[i]);
         }
     }
-    if (fromGiven == !files.empty() || (fromGiven && fromFolder.empty()))
+    // Exactly one kind of source: files, a folder or an archive.
+    if (int(!files.empty()) + int(!fromFolder.empty()) + int(!fromArchive.empty()) != 1)
         return usageError();
+    if (!fromArchive.empty())
+        return cli::addFromArchive(args[0], toFolder, fromArchive);
     return cli::addToArchive(args[0], toFolder, fromFolder, files);
 }
 

@@ -142,6 +142,7 @@ private:
     void Extractto1Click();
     void Selectedfiles1Click();
     void Fromfolder1Click();
+    void FromotherDATfile1Click();
     void Createnewfolder1Click();
     void ToolButton15Click();
     void ToolButton8Click();

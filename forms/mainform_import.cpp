@@ -1,5 +1,5 @@
-// The import commands: picked files, or everything below a disk folder, into
-// the folder selected in the tree.
+// The import commands: picked files, everything below a disk folder, or every
+// entry of another archive, into the folder selected in the tree.
 
 #include "forms/commandblocker.h"
 #include "forms/displaytext.h"
@@ -42,6 +42,20 @@ void TForm1::Fromfolder1Click()
     }
     const std::string folder = CurrentFolderPath();
     if (runEngineCommand([&] { Archive->ImportFiles(files, source, folder); }, Refresh::Tree))
+        importSummary(folder, Archive->LastImport());
+}
+
+void TForm1::FromotherDATfile1Click()
+{
+    if (!archiveWritable() || m_engineRunning)
+        return;
+    const QString chosen = m_dialogs.openFileName(this, QStringLiteral("Fallout Data File (*.dat)"));
+    if (chosen.isEmpty())
+        return;
+    const std::string other = diskPath(chosen);
+    const std::string folder = CurrentFolderPath();
+    // The other archive's folders may be new here.
+    if (runEngineCommand([&] { Archive->ImportArchive(other, folder); }, Refresh::TreeKeepingFolder))
         importSummary(folder, Archive->LastImport());
 }
 

@@ -127,7 +127,6 @@ void TForm1::createActions()
     popupShortcut(Fromfolder1, QKeySequence(Qt::CTRL | Qt::Key_F));
     FromotherDATfile1 = makeAction("FromotherDATfile1", QStringLiteral("From other &DAT file"));
     popupShortcut(FromotherDATfile1, QKeySequence(Qt::CTRL | Qt::Key_D));
-    FromotherDATfile1->setEnabled(false);
 
     Extra1 = makeAction("Extra1", QStringLiteral("Extract all files to ..."));
     popupShortcut(Extra1, QKeySequence(Qt::SHIFT | Qt::Key_E));

@@ -189,6 +189,21 @@ File openArchive(const std::string &path, bool &writable)
     return file;
 }
 
+File openArchiveForReading(const std::string &path)
+{
+    return lockedAtPath(path, O_RDONLY, File::Lock::Shared);
+}
+
+bool sameFile(const File &a, const File &b)
+{
+    struct stat first {
+    };
+    struct stat second {
+    };
+    return ::fstat(a.descriptor(), &first) == 0 && ::fstat(b.descriptor(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 File createExclusive(const std::string &path)
 {
     return lockedAtPath(path, O_RDWR | O_CREAT, File::Lock::Exclusive);

@@ -53,6 +53,11 @@ private:
 // with errno EWOULDBLOCK, while another handle holds it exclusively; nothing
 // for anything but a regular file.
 File openArchive(const std::string &path, bool &writable);
+// Opens an existing archive for reading only, under a shared lock, even when
+// it could be written: a source that must not change.
+File openArchiveForReading(const std::string &path);
+// Whether two open handles are the same file, whatever paths led to them.
+bool sameFile(const File &a, const File &b);
 // Opens (creating when missing) for reading and writing under an exclusive
 // lock; the content is kept until the caller truncates, so a file held by
 // someone else is never emptied. errno EWOULDBLOCK when it is held.

@@ -4,7 +4,9 @@
 #include "testfiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <zlib.h>
 
 namespace testsupport {
@@ -203,6 +205,21 @@ std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pa
     std::stable_sort(contents.begin(), contents.end(),
         [](const auto &a, const auto &b) { return gameorder::compareNames(a.first, b.first) < 0; });
     return contents;
+}
+
+const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name)
+{
+    std::vector<const char *> names;
+    for (const auto &record : records)
+        names.push_back(record.name.c_str());
+    const char *key = name.c_str();
+    const auto compare = [](const void *a, const void *b) {
+        return ::strcasecmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
+    };
+    const void *found = std::bsearch(&key, names.data(), names.size(), sizeof(const char *), compare);
+    if (!found)
+        return nullptr;
+    return &records[static_cast<std::size_t>(static_cast<const char *const *>(found) - names.data())];
 }
 
 } // namespace testsupport

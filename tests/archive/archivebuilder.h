@@ -92,4 +92,9 @@ std::vector<std::pair<std::string, std::string>> archiveContents(const std::stri
 std::vector<std::string> inGameOrder(std::vector<std::string> names);
 std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pair<std::string, std::string>> contents);
 
+// The game's lookup: the C library's bsearch with a case-insensitive compare.
+// Written apart from the engine, so that both cannot share a fault; nothing
+// when the search misses `name`.
+const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name);
+
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include "archive/importjournal.h"
 #include "archivebuilder.h"
 #include "childprocess.h"
+#include "dat1builder.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -246,6 +247,61 @@ TEST(CrashSafety, AnImportKilledAtAnyHostCallLeavesTheOldOrTheCompleteArchive)
     }
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawComplete);
+}
+
+// The same for an import from another archive, of either layout: the other
+// archive is never touched.
+TEST(CrashSafety, AnImportFromAnotherArchiveKilledAtAnyHostCallLeavesTheOldOrTheCompleteArchive)
+{
+    ScratchFolder scratch;
+    Dat1Builder fallout1;
+    fallout1.folder(".").lzss("ROOT.TXT", textLikeBytes(150000, 11));
+    fallout1.folder("ART\\CRITTERS").stored("A.FRM", randomBytes(300, 12)).lzss("B.FRM", "b");
+    const std::vector<std::string> others = {ArchiveBuilder()
+                                                 .compressed("TEXT\\A.MSG", textLikeBytes(150000, 13))
+                                                 .stored("B.BIN", randomBytes(300, 14))
+                                                 .stored("OLD1.TXT", "replaces")
+                                                 .bytes(),
+        fallout1.bytes()};
+    const std::string old = oldArchive().bytes();
+    const std::string path = scratch.at("KILLED.DAT");
+    const std::string otherPath = scratch.at("OTHER.DAT");
+    for (const std::string &other : others) {
+        writeFile(otherPath, other);
+        writeFile(path, old);
+        RecordingHost reference;
+        {
+            TDatFile archive(path, 1, reference);
+            archive.ImportArchive(otherPath, "");
+            ASSERT_TRUE(reference.errors.empty());
+        }
+        const std::string complete = readFile(path);
+        ASSERT_NE(complete, old);
+
+        bool sawOld = false;
+        bool sawComplete = false;
+        for (std::size_t k = 0; k < reference.calls.size(); ++k) {
+            writeFile(path, old);
+            ChildProcess child([&](int) {
+                RecordingHost host;
+                host.onEveryCall = [k](std::size_t call) {
+                    if (call == k)
+                        std::raise(SIGKILL);
+                };
+                TDatFile archive(path, 1, host);
+                archive.ImportArchive(otherPath, "");
+            });
+            const auto outcome = child.wait();
+            EXPECT_EQ(outcome.signal, SIGKILL) << "at " << reference.calls[k];
+            const std::string state = stateAfterReopen(path, old, complete);
+            EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << reference.calls[k];
+            sawOld = sawOld || state == "old";
+            sawComplete = sawComplete || state == "complete";
+            EXPECT_EQ(readFile(otherPath), other);
+        }
+        EXPECT_TRUE(sawOld);
+        EXPECT_TRUE(sawComplete);
+    }
 }
 
 // The child is killed from outside at random instants while it compresses a

@@ -10,35 +10,16 @@
 #include "testfiles.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <strings.h>
 #include <thread>
 
 using namespace testsupport;
 
 namespace {
-
-// The game's lookup: the C library's bsearch with a case-insensitive compare.
-// Written here apart from the engine, so that both cannot share a fault.
-const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name)
-{
-    std::vector<const char *> names;
-    for (const auto &record : records)
-        names.push_back(record.name.c_str());
-    const char *key = name.c_str();
-    const auto compare = [](const void *a, const void *b) {
-        return ::strcasecmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
-    };
-    const void *found = std::bsearch(&key, names.data(), names.size(), sizeof(const char *), compare);
-    if (!found)
-        return nullptr;
-    return &records[static_cast<std::size_t>(static_cast<const char *const *>(found) - names.data())];
-}
 
 class EditTest : public ::testing::Test
 {

@@ -1,8 +1,11 @@
 // crateview-cli add takes only what the user pointed at and writes only names
 // the archive can give back: links leading out of the folder, names that
 // extraction would refuse and names holding a backslash are reported on
-// stderr and make the exit status 1, while the other files still go in.
+// stderr and make the exit status 1, while the other files still go in. The
+// same holds for the entries of another archive.
 
+#include "archivebuilder.h"
+#include "dat1builder.h"
 #include "runcli.h"
 #include "testfiles.h"
 
@@ -101,3 +104,33 @@ TEST_F(CliImportTest, AnEmptyFileIsAddedAndAMissingOneIsNamed)
 }
 
 } // namespace
+
+// A Fallout 1 archive becomes a Fallout 2 one in one command; a damaged body
+// of another archive is named and fails the run, while the rest still goes in.
+TEST_F(CliImportTest, AnotherArchiveIsAddedBelowTheFolderAndADamagedBodyIsNamed)
+{
+    Dat1Builder master;
+    master.folder(".").stored("README.TXT", "read me");
+    master.folder("ART\\ITEMS").lzss("ROCK.FRM", std::string(3000, 'r'));
+    writeFile(scratch.at("master.dat"), master.bytes());
+    const CliRun converted = runCli({"add", archive, "--from-archive", scratch.at("master.dat")});
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ART\\ITEMS\\ROCK.FRM", "README.TXT"}));
+    EXPECT_EQ(runCli({"check", archive}).exitCode, 0);
+
+    std::string broken = zlibCompress(std::string(2000, 'b'));
+    broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);
+    writeFile(scratch.at("mod.dat"),
+        ArchiveBuilder()
+            .add(RecordSpec("SCRIPTS\\BROKEN.INT", broken).withFlag(1).withRealSize(2000))
+            .stored("SCRIPTS\\GOOD.INT", "good")
+            .bytes());
+    const CliRun partly = runCli({"add", archive, "--to", "mods/x", "--from-archive", scratch.at("mod.dat")});
+    EXPECT_EQ(partly.exitCode, 1);
+    EXPECT_NE(partly.err.find("SCRIPTS\\BROKEN.INT"), std::string::npos) << partly.err;
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ART\\ITEMS\\ROCK.FRM", "mods\\x\\SCRIPTS\\GOOD.INT", "README.TXT"}));
+
+    const CliRun itself = runCli({"add", archive, "--from-archive", archive});
+    EXPECT_EQ(itself.exitCode, 1);
+    EXPECT_NE(itself.err.find("it cannot be imported into itself"), std::string::npos) << itself.err;
+}

@@ -63,6 +63,10 @@ TEST(CliUsage, HelpAndUsageErrors)
         {{"add", "a.dat"}, 2},
         {{"add", "a.dat", "--to"}, 2},
         {{"add", "a.dat", "--from", "dir", "file"}, 2},
+        {{"add", "a.dat", "--from-archive"}, 2},
+        {{"add", "a.dat", "--from-archive", ""}, 2},
+        {{"add", "a.dat", "--from-archive", "b.dat", "file"}, 2},
+        {{"add", "a.dat", "--from-archive", "b.dat", "--from", "dir"}, 2},
         {{"delete", "a.dat"}, 2},
         {{"rename", "a.dat", "x"}, 2},
         {{"rename", "a.dat", "x", "y", "z"}, 2},
@@ -410,9 +414,9 @@ TEST_F(CliTest, Fallout1ArchivesListExtractAndCheckButAreNeverWritten)
     EXPECT_EQ(readFile(scratch.at("out/ART/ITEMS/ROCK.FRM")), std::string(3000, 'r'));
 
     const std::string before = readFile(master);
-    for (const std::vector<std::string> &args :
-        std::vector<std::vector<std::string>>{{"add", master, scratch.at("out/README.TXT")},
-            {"delete", master, "README.TXT"}, {"rename", master, "README.TXT", "X.TXT"}, {"compact", master}}) {
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"add", master, scratch.at("out/README.TXT")}, {"add", master, "--from-archive", archive},
+             {"delete", master, "README.TXT"}, {"rename", master, "README.TXT", "X.TXT"}, {"compact", master}}) {
         const CliRun run = runCli(args);
         EXPECT_EQ(run.exitCode, 1) << args[0];
         EXPECT_EQ(run.err, "Fallout 1 archives are read-only.\n" + master + "\n") << args[0];

@@ -158,6 +158,7 @@ private slots:
         action(*m_form, "Extractto1")->trigger(); // nothing selected: the folder is asked, nothing written
         action(*m_form, "Selectedfiles1")->trigger(); // open dialog cancelled
         action(*m_form, "Fromfolder1")->trigger(); // folder picker cancelled
+        action(*m_form, "FromotherDATfile1")->trigger(); // open dialog cancelled
         QCOMPARE(filesBelow(path("unused")), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
         QCOMPARE(fileBytes(path("a.dat")), before);
@@ -167,8 +168,9 @@ private slots:
         m_dialogs->openFileAnswers.push_back(path("missing.dat"));
         m_form->OpenArchive(1);
         const int asked = m_dialogs->questionsAsked();
-        for (QAction *command : {action(*m_form, "Extra1"), action(*m_form, "Extractto1"),
-                 action(*m_form, "Selectedfiles1"), action(*m_form, "Fromfolder1")})
+        for (QAction *command :
+            {action(*m_form, "Extra1"), action(*m_form, "Extractto1"), action(*m_form, "Selectedfiles1"),
+                action(*m_form, "Fromfolder1"), action(*m_form, "FromotherDATfile1")})
             command->trigger();
         QCOMPARE(m_dialogs->questionsAsked(), asked);
     }
@@ -276,6 +278,35 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
         QCOMPARE(m_dialogs->messages.front().title, QStringLiteral("Warning"));
         QVERIFY(m_dialogs->messages.front().text.endsWith(source + "/linkdir (a link to a folder)"));
+    }
+
+    void importsAnotherArchiveBelowTheSelectedFolder()
+    {
+        openArchive(namedRecords({"mods\\x.frm", "readme.txt"}));
+        const QString master = QStringLiteral(CRATEVIEW_SOURCE_DIR "/fuzz/corpus/dat1-game-like.dat");
+        const QByteArray masterBefore = fileBytes(master);
+        selectFolder(*m_form, "mods\\");
+        m_dialogs->openFileAnswers.push_back(master);
+        action(*m_form, "FromotherDATfile1")->trigger();
+
+        QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Fallout Data File (*.dat)"));
+        QCOMPARE(m_dialogs->errors(), QStringList());
+        QCOMPARE(fileBytes(master), masterBefore);
+        QCOMPARE(archiveNames(*m_form->Archive).size(), 2 + 5);
+        QVERIFY(archiveNames(*m_form->Archive).contains("mods\\FONT1.FON"));
+        // The new folders are in the tree, and the folder stays selected.
+        QCOMPARE(m_form->CurrentFolderPath(), std::string("mods\\"));
+        QVERIFY(treePaths(*m_form).contains("mods/ART"));
+        QVERIFY(listCaptions(*m_form).contains("FONT1.FON"));
+        QCOMPARE(statusMessage(*m_form), QStringLiteral("Imported 5 files into mods\\"));
+
+        // The archive itself is refused with one error, and nothing changes.
+        const QByteArray before = fileBytes(path("a.dat"));
+        m_dialogs->openFileAnswers.push_back(path("a.dat"));
+        action(*m_form, "FromotherDATfile1")->trigger();
+        QCOMPARE(m_dialogs->errors().size(), 1);
+        QVERIFY(m_dialogs->errors().front().endsWith("it cannot be imported into itself."));
+        QCOMPARE(fileBytes(path("a.dat")), before);
     }
 
     void anImportErrorIsShownOnce()

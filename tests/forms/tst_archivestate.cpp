@@ -52,8 +52,8 @@ private slots:
         selectItems(*m_form, {"C.TXT"});
         emit menu(*m_form, "PopupMenu1")->aboutToShow();
         emit menu(*m_form, "PopupMenu2")->aboutToShow();
-        for (const char *name : {"Selectedfiles1", "Selectedfiles2", "Fromfolder1", "Fromfolder2", "NewFolder1",
-                 "ToolButton8", "Rename1", "Compact1"})
+        for (const char *name : {"Selectedfiles1", "Selectedfiles2", "Fromfolder1", "Fromfolder2", "FromotherDATfile1",
+                 "NewFolder1", "ToolButton8", "Rename1", "Compact1"})
             QVERIFY2(!action(*m_form, name)->isEnabled(), name);
         QVERIFY(!menu(*m_form, "New2")->menuAction()->isEnabled());
         // Reading works as ever.
@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(listCaptions(*m_form), QStringList({"ART", "TEXT", "COLOR.PAL", "FONT1.FON"}));
         selectItems(*m_form, {"FONT1.FON"});
         emit menu(*m_form, "PopupMenu1")->aboutToShow();
-        for (const char *name : {"Selectedfiles1", "Fromfolder1", "ToolButton8", "Rename1", "Compact1"})
+        for (const char *name :
+            {"Selectedfiles1", "Fromfolder1", "FromotherDATfile1", "ToolButton8", "Rename1", "Compact1"})
             QVERIFY2(!action(*m_form, name)->isEnabled(), name);
 
         // Its LZSS bodies come out whole.

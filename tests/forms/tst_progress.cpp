@@ -347,6 +347,7 @@ private slots:
             QApplication::setActiveWindow(m_form.get());
             QTest::keyClick(m_form.get(), Qt::Key_X, Qt::ShiftModifier); // extract selected
             QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier); // import files
+            action(*m_form, "FromotherDATfile1")->trigger(); // import another archive
             QListView *list = listView(*m_form)->iconView();
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                 list->visualRect(listView(*m_form)->model()->index(0, 0)).center()); // enter "dir"

@@ -1,0 +1,78 @@
+// Import from another archive: every entry of an archive of either layout
+// comes in below a folder, by the rules of a disk import. A Fallout 2 body is
+// copied byte for byte once it reads back whole, so nothing is inflated and
+// deflated again; a Fallout 1 body is decoded and compressed as a disk file's
+// would be. The other archive is opened for reading only.
+
+#include "archive/bodyreader.h"
+#include "archive/datfile.h"
+#include "archive/directoryedit.h"
+#include "archive/entryinput.h"
+#include "archive/importwriter.h"
+
+void TDatFile::ImportArchive(const std::string &otherPath, const std::string &archiveFolder)
+{
+    m_errorPending = false;
+    m_lastImport = {};
+    TDatFile other(otherPath, m_host, Opening::ForReading);
+    if (other.ErrorPending()) {
+        fail(static_cast<DatError>(other.ErrorCode()), other.ErrorDetail().empty() ? otherPath : other.ErrorDetail());
+        return ShowError();
+    }
+    // Compared as files, not names: a link or another path names the same bodies.
+    if (platform::sameFile(other.m_archive, m_archive)) {
+        fail(
+            ErrCannotOpen, otherPath + ": this is the archive being imported into; it cannot be imported into itself.");
+        return ShowError();
+    }
+
+    const std::vector<datformat::DatEntry> records = other.Records();
+    const bool fallout1 = other.Layout() == ArchiveLayout::Fallout1;
+    const auto count = static_cast<std::uint32_t>(records.size());
+    runImport(count, [&](ImportWriter &writer) {
+        importbody::Workspace workspace(writer.pool());
+        BodyReader reader;
+        const auto keepGoing = [this] {
+            m_host.processMessages();
+            return !m_cancelRequested;
+        };
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const datformat::DatEntry &record = records[i];
+            // The name as listing and extraction give it.
+            const std::string entryName = record.name.substr(0, record.name.find('\0'));
+            const std::string name = archiveFolder + entryName;
+            m_host.setStatus(entryName);
+            BodyLocation where;
+            where.packed = record.readsAsPacked();
+            where.lzss = fallout1;
+            where.realSize = record.realSize;
+            where.packedSize = record.packedSize;
+            where.offset = record.offset;
+            where.dataEnd = other.DataEnd();
+            if (!directoryedit::isStorableName(name)) {
+                m_host.reportSkipped(entryName, "its name in this archive cannot be stored, " + name);
+            } else if (const BodyState state = reader.verify(other.m_archive, where, keepGoing);
+                       state == BodyState::Damaged || state == BodyState::Unreadable) {
+                m_host.reportSkipped(entryName, bodyProblem(state));
+            } else if (state == BodyState::NoMemory || state == BodyState::SetupFailed) {
+                fail(state == BodyState::NoMemory ? ErrNoMemory : ErrFatal, entryName);
+                break;
+            } else if (state == BodyState::Sound) {
+                writer.start(entryName, name);
+                if (fallout1) {
+                    // Whatever the entries before it add, a body larger than this cannot fit.
+                    const std::uint64_t taken = writer.archiveSize() + datformat::RecordOverhead + name.size();
+                    const std::uint64_t largest = taken > datformat::FormatLimit ? 0 : datformat::FormatLimit - taken;
+                    EntryInput input(other.m_archive, where);
+                    importbody::produce(input, record.realSize, largest, m_importSettings, workspace, writer);
+                } else {
+                    writer.copyBody(other.m_archive, where, record.packedFlag);
+                }
+                if (writer.failed())
+                    break;
+            }
+            if (!importItemDone(i, count))
+                break;
+        }
+    });
+}

@@ -1,0 +1,143 @@
+#include "archive/importwriter.h"
+
+#include "archive/datfile.h"
+
+#include <cerrno>
+#include <cstring>
+
+using importbody::Ending;
+using importbody::Event;
+using importbody::EventKind;
+
+namespace {
+
+constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
+
+} // namespace
+
+ImportWriter::ImportWriter(TDatFile &archive, importbody::PiecePool &pool, std::uint64_t archiveSize)
+    : m_dat(archive), m_pool(pool), m_archiveSize(archiveSize), m_writtenBack(archive.m_entryOffset)
+{ }
+
+void ImportWriter::start(const std::string &source, const std::string &name)
+{
+    m_source = &source;
+    m_name = &name;
+    m_done = false;
+    m_failed = false;
+    m_size = 0;
+    m_written = 0;
+}
+
+bool ImportWriter::deliver(std::vector<Event> &events)
+{
+    for (Event &event : events) {
+        if (!m_done)
+            act(event);
+        m_pool.give(std::move(event.piece));
+    }
+    return !m_done;
+}
+
+void ImportWriter::copyBody(const platform::File &from, const BodyLocation &where, std::uint8_t flag)
+{
+    if (!admit(where.packedSize))
+        return;
+    if (!platform::copyRange(from, where.offset, m_dat.m_archive, m_dat.m_entryOffset, where.packedSize))
+        return fail(ErrCannotWriteOutput, m_dat.m_fileName + ": " + std::strerror(errno));
+    m_size = where.realSize;
+    m_written = where.packedSize;
+    add(flag);
+}
+
+void ImportWriter::act(Event &event)
+{
+    for (const std::uint8_t percent : event.percents)
+        m_dat.m_host.setStatus(*m_source + " [" + std::to_string(percent) + "%]");
+    switch (event.kind) {
+    case EventKind::Begin:
+        m_size = event.size;
+        admit(event.size);
+        break;
+    case EventKind::Bytes:
+        if (!m_dat.m_archive.writeAt(event.piece.bytes.get(), event.piece.used, m_dat.m_entryOffset + m_written))
+            return fail(ErrCannotWriteOutput, m_dat.m_fileName + ": " + std::strerror(errno));
+        m_written += event.piece.used;
+        break;
+    case EventKind::StoredFollows:
+        m_written = 0;
+        break;
+    case EventKind::Progress:
+        break;
+    case EventKind::Finished:
+        finish(event.ending, event.error);
+        break;
+    }
+}
+
+bool ImportWriter::admit(std::uint64_t growth)
+{
+    if (m_name->size() > datformat::MaxNameLength) {
+        fail(ErrCannotWriteOutput, *m_source + ": its name in the archive would be longer than 255 bytes: " + *m_name);
+        return false;
+    }
+    const std::uint64_t recordSize = datformat::RecordOverhead + m_name->size();
+    if (growth > datformat::FormatLimit || m_archiveSize + growth + recordSize > datformat::FormatLimit) {
+        fail(ErrCannotWriteOutput, *m_source + ": the archive would grow past 4 GiB");
+        return false;
+    }
+    return true;
+}
+
+void ImportWriter::finish(Ending ending, int error)
+{
+    const std::string reason = error != 0 ? std::strerror(error) : "";
+    switch (ending) {
+    case Ending::Compressed:
+        return add(1);
+    case Ending::Stored:
+        return add(0);
+    case Ending::CannotOpen:
+        return fail(ErrCannotOpen, *m_source + ": " + (error != 0 ? reason : "not a regular file"));
+    case Ending::CannotMeasure:
+    case Ending::ReadFailed:
+        return fail(ErrFatal, *m_source + ": " + reason);
+    case Ending::Shrunk:
+        return fail(ErrFatal, *m_source + ": the file became shorter while it was read");
+    case Ending::NoMemory:
+        return fail(ErrNoMemory, *m_source);
+    case Ending::SetupFailed:
+        return fail(ErrFatal, *m_source + ": zlib could not be set up");
+    case Ending::NotAttempted:
+    case Ending::Stopped:
+        // admit() refused the body already; nothing else ends one early.
+        return fail(ErrCannotWriteOutput, *m_source);
+    }
+}
+
+void ImportWriter::add(std::uint8_t packed)
+{
+    m_dat.m_entryName = *m_name;
+    m_dat.m_nameLength = static_cast<std::uint32_t>(m_name->size());
+    m_dat.m_entryPacked = packed;
+    m_dat.m_entryRealSize = static_cast<std::uint32_t>(m_size);
+    m_dat.m_entryPackedSize = static_cast<std::uint32_t>(m_written);
+    m_added.push_back({*m_name, packed, m_dat.m_entryRealSize, m_dat.m_entryPackedSize, m_dat.m_entryOffset});
+    m_dat.m_entryOffset += m_dat.m_entryPackedSize;
+    // The directory is written only once the bodies are on disk: have
+    // them go there while the rest is deflated, not all at that moment.
+    if (m_dat.m_entryOffset - m_writtenBack >= WritebackEvery) {
+        m_dat.m_archive.startWriteback(m_writtenBack, m_dat.m_entryOffset - m_writtenBack);
+        m_writtenBack = m_dat.m_entryOffset;
+    }
+    m_archiveSize += m_written + datformat::RecordOverhead + m_name->size();
+    ++m_dat.m_lastImport.added;
+    m_done = true;
+}
+
+void ImportWriter::fail(DatError code, std::string detail)
+{
+    m_dat.fail(code, std::move(detail));
+    m_failed = true;
+    m_done = true;
+}
