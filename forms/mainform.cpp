@@ -193,7 +193,8 @@ void TForm1::connectHandlers()
         connect(item, &QAction::triggered, this, &TForm1::Selectedfiles1Click);
     for (QAction *item : {Fromfolder2, Fromfolder1})
         connect(item, &QAction::triggered, this, &TForm1::Fromfolder1Click);
-    connect(FromotherDATfile1, &QAction::triggered, this, &TForm1::FromotherDATfile1Click);
+    for (QAction *item : {FromotherDATfile2, FromotherDATfile1})
+        connect(item, &QAction::triggered, this, &TForm1::FromotherDATfile1Click);
     for (QAction *item : {Folder1, NewFolder1})
         connect(item, &QAction::triggered, this, &TForm1::Createnewfolder1Click);
 

@@ -247,7 +247,7 @@ private:
     QAction *Find1, *FocusFilter1, *GoUp1;
     QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
     QAction *ExtrAll1, *Ext_to1;
-    QAction *Selectedfiles2, *Fromfolder2;
+    QAction *Selectedfiles2, *Fromfolder2, *FromotherDATfile2;
     QAction *Contents1, *SearchforHelpOn1, *HowtoUseHelp1, *About1;
 
     QMenu *PopupMenu1, *View2, *ArrangeIcons1, *Importfiles1, *New2;

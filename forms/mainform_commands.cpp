@@ -221,8 +221,8 @@ void TForm1::PopupMenu1Popup()
         item->setEnabled(hasFiles);
     // Commands that write need an archive that may be written.
     const bool writable = archiveWritable();
-    for (QAction *item :
-        {Selectedfiles1, Selectedfiles2, Fromfolder1, Fromfolder2, FromotherDATfile1, New2->menuAction(), Compact1})
+    for (QAction *item : {Selectedfiles1, Selectedfiles2, Fromfolder1, Fromfolder2, FromotherDATfile1,
+             FromotherDATfile2, New2->menuAction(), Compact1})
         item->setEnabled(writable);
     ToolButton8->setEnabled(writable && anySelected);
     Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);

@@ -96,6 +96,9 @@ void TForm1::createActions()
     Selectedfiles2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Fromfolder2 = makeAction("Fromfolder2", QStringLiteral("From &folder"));
     Fromfolder2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    // The main menu offers it too, where users look for every import.
+    FromotherDATfile2 = makeAction("FromotherDATfile2", QStringLiteral("From other &DAT file"));
+    FromotherDATfile2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
     Contents1 = makeAction("Contents1", QStringLiteral("&Contents"));
     SearchforHelpOn1 = makeAction("SearchforHelpOn1", QStringLiteral("&Search for Help On..."));
@@ -205,7 +208,7 @@ void TForm1::createMainMenu()
 
     Import1 = MainMenu1->addMenu(QStringLiteral("&Import"));
     Import1->setObjectName(QStringLiteral("Import1"));
-    Import1->addActions({Selectedfiles2, Fromfolder2});
+    Import1->addActions({Selectedfiles2, Fromfolder2, FromotherDATfile2});
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));

@@ -287,7 +287,7 @@ private slots:
         const QByteArray masterBefore = fileBytes(master);
         selectFolder(*m_form, "mods\\");
         m_dialogs->openFileAnswers.push_back(master);
-        action(*m_form, "FromotherDATfile1")->trigger();
+        action(*m_form, "FromotherDATfile2")->trigger(); // the main menu's item
 
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Fallout Data File (*.dat)"));
         QCOMPARE(m_dialogs->errors(), QStringList());

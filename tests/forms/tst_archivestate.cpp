@@ -53,7 +53,7 @@ private slots:
         emit menu(*m_form, "PopupMenu1")->aboutToShow();
         emit menu(*m_form, "PopupMenu2")->aboutToShow();
         for (const char *name : {"Selectedfiles1", "Selectedfiles2", "Fromfolder1", "Fromfolder2", "FromotherDATfile1",
-                 "NewFolder1", "ToolButton8", "Rename1", "Compact1"})
+                 "FromotherDATfile2", "NewFolder1", "ToolButton8", "Rename1", "Compact1"})
             QVERIFY2(!action(*m_form, name)->isEnabled(), name);
         QVERIFY(!menu(*m_form, "New2")->menuAction()->isEnabled());
         // Reading works as ever.
