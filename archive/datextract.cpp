@@ -217,7 +217,7 @@ std::string TDatFile::writeVisits(
                 break;
             }
             askBeforeReplacing = askBeforeReplacing && answer != ReplaceAnswer::YesToAll;
-            replaceNone = answer == ReplaceAnswer::NoToAll;
+            replaceNone = replaceNone || answer == ReplaceAnswer::NoToAll;
             if (answer == ReplaceAnswer::No || answer == ReplaceAnswer::NoToAll)
                 continue;
         }

@@ -280,14 +280,15 @@ private slots:
     {
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("asked");
-        QTest::addColumn<QString>("contents"); // of A, B, C afterwards: n new, o old
+        QTest::addColumn<QString>("contents"); // of A, B, C, D afterwards: n new, o old
 
         using B = QMessageBox;
-        QTest::newRow("yes, no, yes") << QList<int>{B::Yes, B::No, B::Yes} << 3 << "non";
-        QTest::newRow("no, then yes to all") << QList<int>{B::No, B::YesToAll} << 2 << "onn";
-        QTest::newRow("yes, then no to all") << QList<int>{B::Yes, B::NoToAll} << 2 << "noo";
-        QTest::newRow("cancel stops the run") << QList<int>{B::Yes, B::Cancel} << 2 << "noo";
-        QTest::newRow("closing the box cancels") << QList<int>{B::NoButton} << 1 << "ooo";
+        QTest::newRow("yes, no, yes, no") << QList<int>{B::Yes, B::No, B::Yes, B::No} << 4 << "nono";
+        QTest::newRow("no, then yes to all") << QList<int>{B::No, B::YesToAll} << 2 << "onnn";
+        // "No to all" holds for every file after it, not only the next one.
+        QTest::newRow("yes, then no to all") << QList<int>{B::Yes, B::NoToAll} << 2 << "nooo";
+        QTest::newRow("cancel stops the run") << QList<int>{B::Yes, B::Cancel} << 2 << "nooo";
+        QTest::newRow("closing the box cancels") << QList<int>{B::NoButton} << 1 << "oooo";
     }
 
     void replacingAFileOnDiskAsksFirst()
@@ -295,11 +296,11 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(int, asked);
         QFETCH(QString, contents);
-        writeArchive(path("r.dat"), {{"A.TXT", "new"}, {"B.TXT", "new"}, {"C.TXT", "new"}});
+        writeArchive(path("r.dat"), {{"A.TXT", "new"}, {"B.TXT", "new"}, {"C.TXT", "new"}, {"D.TXT", "new"}});
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("r.dat")));
         const QString destination = path("edited");
         QDir().mkpath(destination);
-        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
             writeFile(destination + "/" + name, "old");
 
         for (const int answer : answers)
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(m_dialogs->messages.front(), desktop::replaceBox(destination + "/A.TXT"));
         QCOMPARE(parentsWereTheDialog, QStringList(asked, "yes"));
         QString found;
-        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
             found += fileBytes(destination + "/" + name) == "new" ? 'n' : 'o';
         QCOMPARE(found, contents);
         QCOMPARE(m_dialogs->errors(), QStringList());
