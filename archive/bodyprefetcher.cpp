@@ -37,8 +37,10 @@ BodyPrefetcher::Result BodyPrefetcher::next()
 void BodyPrefetcher::recycle(ByteBuffer buffer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_spare.size() < SpareBuffers && buffer.capacity() <= SpareCapacity)
+    if (buffer.capacity() <= SpareCapacity && m_spareBytes + buffer.capacity() <= SpareBytes) {
+        m_spareBytes += buffer.capacity();
         m_spare.push_back(std::move(buffer));
+    }
 }
 
 bool BodyPrefetcher::roomAgain() const
@@ -76,6 +78,7 @@ void BodyPrefetcher::run()
             if (!m_spare.empty()) {
                 result.content = std::move(m_spare.back());
                 m_spare.pop_back();
+                m_spareBytes -= result.content.capacity();
             }
             lock.unlock();
             result.state = reader.readWhole(m_archive, job.where, result.content,

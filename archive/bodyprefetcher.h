@@ -61,8 +61,12 @@ private:
     // is a system call and a switch between threads.
     static constexpr std::size_t BatchBodies = 32;
     static constexpr std::uint64_t BatchBytes = 4u << 20;
-    static constexpr std::size_t SpareBuffers = 8;
+    // Buffers the writer is done with wait here for the next bodies, up to
+    // this much memory: freeing them would hand the pages back to the system
+    // and fault them in again a moment later.
     static constexpr std::size_t SpareCapacity = 1u << 20;
+    static constexpr std::uint64_t SpareBytes = 16u << 20;
     std::vector<ByteBuffer> m_spare;
+    std::uint64_t m_spareBytes = 0;
     std::thread m_worker;
 };

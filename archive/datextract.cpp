@@ -22,7 +22,7 @@
 namespace {
 
 // Bodies waiting to be written may take this much memory.
-constexpr std::uint64_t PrefetchBudget = 64u << 20;
+constexpr std::uint64_t PrefetchBudget = 16u << 20;
 
 std::string reasonOf(int error)
 {
@@ -200,7 +200,9 @@ std::string TDatFile::writeVisits(
         }
 
         using Occupant = platform::DirectoryTree::Occupant;
-        const Occupant occupant = platform::DirectoryTree::occupant(folder, leaf);
+        // A folder this run made holds only what this run wrote: nothing to ask about.
+        const Occupant occupant
+            = tree.lastFolderIsNew() ? Occupant::Nothing : platform::DirectoryTree::occupant(folder, leaf);
         if (occupant == Occupant::Folder) {
             fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
             break;

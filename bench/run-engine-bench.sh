@@ -86,11 +86,12 @@ compare "extract, 30,000 files, vs unzip" 0.45 'rm -rf "$dest" && mkdir "$dest"'
 # --- Import of the same tree into a new archive, against zip -1 -r.
 new_archive=$work/engine-new.dat
 new_zip=$work/engine-new.zip
+rm -f "$new_archive" && "$cli" create "$new_archive" && "$cli" add "$new_archive" --from "$tree" &&
+    rm -rf "$dest" && "$cli" extract "$new_archive" "$dest" && diff -r -q "$tree" "$dest" >/dev/null ||
+    fail "the imported tree does not extract to the source tree"
 ours="$cli create $new_archive && $cli add $new_archive --from $tree"
 theirs="cd $work && zip -1 -r -q $new_zip $tree_name"
 compare "add, 30,000 files, vs zip -1 -r" 0.55 'rm -f "$new_archive" "$new_zip"' "$ours" "$theirs"
-rm -rf "$dest" && "$cli" extract "$new_archive" "$dest" && diff -r -q "$tree" "$dest" >/dev/null ||
-    fail "the imported tree does not extract to the source tree"
 rm -f "$new_archive" "$new_zip"
 
 # --- Extraction of a Fallout 1 archive of the same kind of files.

@@ -60,6 +60,7 @@ int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &r
         refusal = Refusal::Failed;
         return -1;
     }
+    m_lastFolderIsNew = false;
     if (components.empty())
         return m_root;
     std::string key;
@@ -68,15 +69,18 @@ int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &r
     for (auto at = m_recent.begin(); at != m_recent.end(); ++at) {
         if (at->key == key) {
             m_recent.splice(m_recent.begin(), m_recent, at);
+            m_lastFolderIsNew = at->isNew;
             return at->fd;
         }
     }
 
     int current = m_root;
+    bool created = false;
     for (const std::string &part : components) {
         int next = openFolderAt(current, part);
+        created = false;
         if (next < 0 && errno == ENOENT) {
-            ::mkdirat(current, part.c_str(), static_cast<mode_t>(m_folderMode));
+            created = ::mkdirat(current, part.c_str(), static_cast<mode_t>(m_folderMode)) == 0;
             next = openFolderAt(current, part);
         }
         const int error = errno;
@@ -88,7 +92,11 @@ int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &r
         }
         current = next;
     }
-    m_recent.push_front({key, current});
+    if (created)
+        m_created.insert(key);
+    const bool isNew = created || m_created.count(key) != 0;
+    m_lastFolderIsNew = isNew;
+    m_recent.push_front({key, current, isNew});
     if (m_recent.size() > RecentFolders) {
         ::close(m_recent.back().fd);
         m_recent.pop_back();

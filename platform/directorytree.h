@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,9 @@ public:
     // level created; -1 and the reason when it cannot be had. The handle
     // stays valid until the next call.
     int folder(const std::vector<std::string> &components, Refusal &refusal);
+    // The folder the last call to folder() gave was created by this tree:
+    // whatever stands in it was put there by this run.
+    bool lastFolderIsNew() const { return m_lastFolderIsNew; }
 
     enum class Occupant { Nothing, File, Link, Folder, Special };
     // What stands at `name` inside the folder `directory`, links not followed.
@@ -39,6 +43,7 @@ private:
     struct Open {
         std::string key;
         int fd;
+        bool isNew;
     };
     bool openRoot();
 
@@ -49,6 +54,9 @@ private:
     // The folders used last, most recent first: entries of one folder mostly
     // stand together, so most files find their folder here.
     std::list<Open> m_recent;
+    // Every folder this tree created, also those no longer among the recent.
+    std::unordered_set<std::string> m_created;
+    bool m_lastFolderIsNew = false;
 };
 
 } // namespace platform

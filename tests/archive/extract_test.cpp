@@ -77,6 +77,23 @@ TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
     EXPECT_EQ(readFile(out("EMPTY.TXT")), "");
 }
 
+TEST_F(ExtractTest, OnlyFilesThatWereThereBeforeTheRunAreAskedAbout)
+{
+    std::filesystem::create_directories(out("OLD"));
+    writeFile(out("OLD/A.TXT"), "edited");
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("OLD\\A.TXT", "a")
+                             .stored("OLD\\B.TXT", "b")
+                             .stored("NEW\\C.TXT", "first")
+                             .stored("NEW\\C.TXT", "second"));
+    dat.ExtractFiles(nullptr, out());
+    EXPECT_FALSE(dat.ErrorPending());
+    // A folder this run made holds only this run's files: the duplicate replaces its twin unasked.
+    EXPECT_EQ(host.replaceQuestions, std::vector<std::string>{out("OLD/A.TXT")});
+    EXPECT_EQ(readFile(out("OLD/A.TXT")), "a");
+    EXPECT_EQ(readFile(out("NEW/C.TXT")), "second");
+}
+
 TEST_F(ExtractTest, AFileItemIsTakenAtItsFirstMatchAndLeavesTheSelection)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "first").stored("B.TXT", "b").stored("A.TXT", "second"));

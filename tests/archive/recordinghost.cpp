@@ -102,4 +102,11 @@ void RecordingHost::reportSkipped(const std::string &name, const std::string &re
     record("skipped " + name);
 }
 
+ReplaceAnswer RecordingHost::confirmReplace(const std::string &path)
+{
+    replaceQuestions.push_back(path);
+    record("replace " + path);
+    return ReplaceAnswer::Yes;
+}
+
 } // namespace testsupport

@@ -30,6 +30,8 @@ public:
     std::vector<std::string> errorDetails;
     std::vector<std::string> skipped;
     std::vector<std::string> skipReasons;
+    // The disk paths extraction asked about before replacing them; each is answered Yes.
+    std::vector<std::string> replaceQuestions;
     std::uint32_t rangeMax = 0;
     std::uint32_t rangeStep = 0;
     int steps = 0;
@@ -58,6 +60,7 @@ public:
     void processMessages() override;
     void showError(const std::string &message) override;
     void reportSkipped(const std::string &name, const std::string &reason) override;
+    ReplaceAnswer confirmReplace(const std::string &path) override;
     std::string tempFolder() const override { return temp; }
 
 private:
