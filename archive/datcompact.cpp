@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -20,7 +21,8 @@ struct BodyCopy {
     std::uint64_t from = 0;
     std::uint32_t size = 0;
     std::uint64_t to = 0;
-    std::string name;
+    // The record's name, for the progress window; the records outlive the plan.
+    const std::string *name = nullptr;
 };
 
 // Bodies are copied in the order their records first name them; records that
@@ -34,7 +36,7 @@ std::vector<BodyCopy> planCopies(std::vector<datformat::DatEntry> &records, std:
         const std::uint64_t key = std::uint64_t(record.offset) << 32 | record.packedSize;
         const auto [at, fresh] = copied.try_emplace(key, dataEnd);
         if (fresh) {
-            copies.push_back({record.offset, record.packedSize, dataEnd, record.name});
+            copies.push_back({record.offset, record.packedSize, dataEnd, &record.name});
             dataEnd += record.packedSize;
         }
         record.offset = static_cast<std::uint32_t>(at->second);
@@ -45,11 +47,12 @@ std::vector<BodyCopy> planCopies(std::vector<datformat::DatEntry> &records, std:
 // Gathers the bodies, which lie back to back in the new file, into writes of
 // about a megabyte: one read per small body and one write per megabyte cost far
 // less than a kernel copy per body. A body of a megabyte or more goes straight
-// through the kernel.
+// through the kernel. Written bytes are sent on their way to the disk as the
+// copy goes on, so the flush at the end waits for little.
 class BodyWriter
 {
 public:
-    explicit BodyWriter(platform::File &target) : m_target(target) { m_pending.reserve(WriteSize); }
+    explicit BodyWriter(platform::File &target) : m_target(target), m_pending(new unsigned char[WriteSize]) { }
 
     bool add(const platform::File &source, const BodyCopy &copy)
     {
@@ -59,32 +62,38 @@ public:
             m_pendingAt = copy.to + copy.size;
             return true;
         }
-        if (m_pending.size() + copy.size > WriteSize && !flush())
+        if (m_used + copy.size > WriteSize && !flush())
             return false;
-        const std::size_t at = m_pending.size();
-        m_pending.resize(at + copy.size);
-        if (!source.readAt(m_pending.data() + at, copy.size, copy.from)) {
+        if (!source.readAt(m_pending.get() + m_used, copy.size, copy.from)) {
             if (errno == 0)
                 errno = EIO; // the archive is shorter than its directory says
             return false;
         }
+        m_used += copy.size;
         return true;
     }
 
     bool flush()
     {
-        if (!m_target.writeAt(m_pending.data(), m_pending.size(), m_pendingAt))
+        if (!m_target.writeAt(m_pending.get(), m_used, m_pendingAt))
             return false;
-        m_pendingAt += m_pending.size();
-        m_pending.clear();
+        m_pendingAt += m_used;
+        m_used = 0;
+        if (m_pendingAt - m_writtenBack >= WritebackEvery) {
+            m_target.startWriteback(m_writtenBack, m_pendingAt - m_writtenBack);
+            m_writtenBack = m_pendingAt;
+        }
         return true;
     }
 
 private:
     static constexpr std::size_t WriteSize = std::size_t(1) << 20;
+    static constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
     platform::File &m_target;
-    std::vector<unsigned char> m_pending;
+    std::unique_ptr<unsigned char[]> m_pending;
+    std::size_t m_used = 0;
     std::uint64_t m_pendingAt = 0;
+    std::uint64_t m_writtenBack = 0;
 };
 
 std::string sizeText(std::uint64_t bytes)
@@ -163,7 +172,7 @@ bool TDatFile::compactLocked()
     BodyWriter bodies(compacted);
     for (std::uint32_t i = 0; i < count; ++i) {
         const BodyCopy &copy = copies[i];
-        m_host.setStatus(copy.name);
+        m_host.setStatus(*copy.name);
         errno = 0;
         if (!bodies.add(m_archive, copy))
             return abandon(true, newPath + ": " + std::strerror(errno));

@@ -116,7 +116,9 @@ compare "list, 200,000 entries, vs unzip -l" 0.2 ':' "$ours" "$theirs"
 sparse=$work/sparse.dat
 copy=$work/sparse-copy.dat
 if [ ! -f "$sparse.original" ]; then
+    # The tree twice makes an archive of about 165 MB; every second entry goes.
     cp "$archive" "$sparse.original"
+    "$cli" add "$sparse.original" --to copy --from "$tree" 2>>"$work/stderr.log" || fail "building $sparse.original"
     "$cli" list "$sparse.original" | awk -F'\t' 'NR % 2 == 0 { print $1 }' >"$work/every-second.txt"
     xargs -s 2000000 -d '\n' -a "$work/every-second.txt" "$cli" delete "$sparse.original" || fail "deleting half the entries"
 fi

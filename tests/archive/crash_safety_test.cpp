@@ -97,6 +97,39 @@ bool saveFor(const std::string &path, const std::string &old, std::uint32_t cut)
             path, archive, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut);
 }
 
+// Runs `operation` in a child killed at each host call that a full run made
+// (`calls`), and expects the archive at `path` to reopen as the old one or the
+// complete one, each at least once; `check` runs after every kill.
+void expectEveryKillLeavesOldOrComplete(const std::string &path, const std::string &old, const std::string &complete,
+    const std::vector<std::string> &calls, const std::function<void(TDatFile &)> &operation,
+    const std::function<void()> &check = {})
+{
+    bool sawOld = false;
+    bool sawComplete = false;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        writeFile(path, old);
+        ChildProcess child([&](int) {
+            RecordingHost host;
+            host.onEveryCall = [k](std::size_t call) {
+                if (call == k)
+                    std::raise(SIGKILL);
+            };
+            TDatFile archive(path, 1, host);
+            operation(archive);
+        });
+        const auto outcome = child.wait();
+        EXPECT_EQ(outcome.signal, SIGKILL) << "at " << calls[k];
+        const std::string state = stateAfterReopen(path, old, complete);
+        EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << calls[k];
+        sawOld = sawOld || state == "old";
+        sawComplete = sawComplete || state == "complete";
+        if (check)
+            check();
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawComplete);
+}
+
 } // namespace
 
 TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
@@ -224,29 +257,8 @@ TEST(CrashSafety, AnImportKilledAtAnyHostCallLeavesTheOldOrTheCompleteArchive)
     RecordingHost reference;
     const std::string complete = importHere(path, files, reference);
     ASSERT_NE(complete, old);
-
-    bool sawOld = false;
-    bool sawComplete = false;
-    for (std::size_t k = 0; k < reference.calls.size(); ++k) {
-        writeFile(path, old);
-        ChildProcess child([&](int) {
-            RecordingHost host;
-            host.onEveryCall = [k](std::size_t call) {
-                if (call == k)
-                    std::raise(SIGKILL);
-            };
-            TDatFile archive(path, 1, host);
-            archive.ImportFiles(files, "0", "NEW\\");
-        });
-        const auto outcome = child.wait();
-        EXPECT_EQ(outcome.signal, SIGKILL) << "at " << reference.calls[k];
-        const std::string state = stateAfterReopen(path, old, complete);
-        EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << reference.calls[k];
-        sawOld = sawOld || state == "old";
-        sawComplete = sawComplete || state == "complete";
-    }
-    EXPECT_TRUE(sawOld);
-    EXPECT_TRUE(sawComplete);
+    expectEveryKillLeavesOldOrComplete(
+        path, old, complete, reference.calls, [&](TDatFile &archive) { archive.ImportFiles(files, "0", "NEW\\"); });
 }
 
 // The same for an import from another archive, of either layout: the other
@@ -277,30 +289,9 @@ TEST(CrashSafety, AnImportFromAnotherArchiveKilledAtAnyHostCallLeavesTheOldOrThe
         }
         const std::string complete = readFile(path);
         ASSERT_NE(complete, old);
-
-        bool sawOld = false;
-        bool sawComplete = false;
-        for (std::size_t k = 0; k < reference.calls.size(); ++k) {
-            writeFile(path, old);
-            ChildProcess child([&](int) {
-                RecordingHost host;
-                host.onEveryCall = [k](std::size_t call) {
-                    if (call == k)
-                        std::raise(SIGKILL);
-                };
-                TDatFile archive(path, 1, host);
-                archive.ImportArchive(otherPath, "");
-            });
-            const auto outcome = child.wait();
-            EXPECT_EQ(outcome.signal, SIGKILL) << "at " << reference.calls[k];
-            const std::string state = stateAfterReopen(path, old, complete);
-            EXPECT_TRUE(state == "old" || state == "complete") << state << " after a kill at " << reference.calls[k];
-            sawOld = sawOld || state == "old";
-            sawComplete = sawComplete || state == "complete";
-            EXPECT_EQ(readFile(otherPath), other);
-        }
-        EXPECT_TRUE(sawOld);
-        EXPECT_TRUE(sawComplete);
+        expectEveryKillLeavesOldOrComplete(
+            path, old, complete, reference.calls, [&](TDatFile &archive) { archive.ImportArchive(otherPath, ""); },
+            [&] { EXPECT_EQ(readFile(otherPath), other); });
     }
 }
 

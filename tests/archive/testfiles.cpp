@@ -89,6 +89,18 @@ std::vector<std::string> namesIn(const std::string &folder)
     return names;
 }
 
+void makeLinkLadder(const std::string &root, int rungs)
+{
+    for (int i = 0; i < rungs; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i);
+        writeFile(folder + "/f.txt", std::to_string(i));
+        if (i + 1 < rungs) {
+            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/a");
+            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/b");
+        }
+    }
+}
+
 std::string randomBytes(std::size_t size, std::uint32_t seed)
 {
     std::mt19937 random(seed);

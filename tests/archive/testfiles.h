@@ -53,6 +53,11 @@ std::vector<std::string> filesBelow(const std::string &folder);
 // The names directly inside `folder`, sorted.
 std::vector<std::string> namesIn(const std::string &folder);
 
+// Folders d0 .. d<rungs-1> below `root`, each with a file f.txt and two
+// links, a and b, to the next folder: a walk that followed links would visit
+// the last folder 2^(rungs-1) times.
+void makeLinkLadder(const std::string &root, int rungs);
+
 // Contents that deflate does not shrink.
 std::string randomBytes(std::size_t size, std::uint32_t seed);
 // Contents that deflate shrinks to roughly half, never to nothing.

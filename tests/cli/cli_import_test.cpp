@@ -54,14 +54,7 @@ TEST_F(CliImportTest, ALinkToAFolderOutsideIsReportedAndNotFollowed)
 
 TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
 {
-    for (int i = 0; i < 25; ++i) {
-        const std::string folder = scratch.at("ladder/d" + std::to_string(i));
-        writeFile(folder + "/f.txt", std::to_string(i));
-        if (i < 24) {
-            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/a");
-            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/b");
-        }
-    }
+    makeLinkLadder(scratch.at("ladder"), 25);
     const CliRun run = runCli({"add", archive, "--from", scratch.at("ladder")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 48) << run.err;

@@ -110,14 +110,7 @@ TEST(FolderWalk, TakesOnlyWhatLiesInTheChosenFolder)
 TEST(FolderWalk, ALadderOfLinksToFoldersEndsAtOnce)
 {
     ScratchFolder scratch;
-    for (int i = 0; i < 25; ++i) {
-        const std::string folder = scratch.at("ladder/d" + std::to_string(i));
-        writeFile(folder + "/f.txt", std::to_string(i));
-        if (i < 24) {
-            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/a");
-            std::filesystem::create_directory_symlink("../d" + std::to_string(i + 1), folder + "/b");
-        }
-    }
+    makeLinkLadder(scratch.at("ladder"), 25);
     const Walk done = walk(scratch.at("ladder"), 100000);
     EXPECT_TRUE(done.complete);
     EXPECT_EQ(done.files.size(), 25u);
