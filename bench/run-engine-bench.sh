@@ -5,7 +5,7 @@
 #   add         the same tree into a new archive against zip -1 -r of it
 #   extract     a Fallout 1 archive of 20,000 files  against unzip of the same files
 #   list        200,000 entries                 against unzip -l of a zip of the same names
-#   compact     150 MB, half of it unused       against cp of the archive and sync
+#   compact     about 165 MB, half of it unused  against cp of the archive and sync
 #   scale       extraction of N entries in N folders, and of N named ITEMs: each
 #               doubling of N may cost at most 2.2 times
 #   memory      peak memory of extracting one 1 GB entry, and of importing a
@@ -112,7 +112,7 @@ ours="$cli list $flat"
 theirs="unzip -l $work/flat-200000.zip"
 compare "list, 200,000 entries, vs unzip -l" 0.2 ':' "$ours" "$theirs"
 
-# --- Compaction of 150 MB of which half is unused, against copying and syncing it.
+# --- Compaction of about 165 MB of which half is unused, against copying and syncing it.
 sparse=$work/sparse.dat
 copy=$work/sparse-copy.dat
 if [ ! -f "$sparse.original" ]; then
