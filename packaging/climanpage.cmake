@@ -12,7 +12,7 @@ string(REPLACE "-" "\\-" help "${help}")
 string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
 file(WRITE ${OUT} ".TH CRATEVIEW-CLI 1 \"\" \"Crateview ${VERSION}\" \"User Commands\"
 .SH NAME
-crateview-cli \\- create, list, extract and change Fallout 2 .dat archives
+crateview-cli \\- create, list, extract and change Fallout .dat archives
 .SH SYNOPSIS
 .B crateview-cli
 .I COMMAND ARGUMENTS
