@@ -282,7 +282,15 @@ TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectory)
         ASSERT_FALSE(dat.ErrorPending()) << "round " << round;
         EXPECT_EQ(dat.FileCount(), 20001u);
         EXPECT_EQ(dat.CountMatches("moving\\one.txt") + dat.CountMatches("moved\\one.txt"), 1u);
-        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path)));
+        // A kill while the new directory was being written leaves the recovery
+        // file: opening reads through it, and the next write puts it on disk.
+        if (fileExists(sidefiles::recoveryPath(path))) {
+            const bool moved = dat.CountMatches("moved\\one.txt") == 1;
+            EXPECT_EQ(dat.RenameEntry(moved ? "moved" : "moving", moved ? "moving" : "moved").refusal,
+                directoryedit::RenameRefusal::None);
+            EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path)));
+            EXPECT_EQ(dat.FileCount(), 20001u);
+        }
     }
 }
 
