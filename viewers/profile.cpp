@@ -91,24 +91,24 @@ std::string Describe(Kind kind, std::uint32_t value)
     return std::to_string(static_cast<std::int32_t>(value));
 }
 
-struct FieldSpec {
+struct FieldLayout {
     std::string_view name;
     Kind kind;
 };
 
-constexpr FieldSpec Pid{"PID", Kind::Pid};
-constexpr FieldSpec MessageId{"Message id", Kind::Number};
-constexpr FieldSpec Fid{"FID", Kind::Fid};
-constexpr FieldSpec LightRadius{"Light radius", Kind::Number};
-constexpr FieldSpec LightIntensity{"Light intensity", Kind::Number};
-constexpr FieldSpec Flags{"Flags", Kind::Flags};
-constexpr FieldSpec ExtendedFlags{"Extended flags", Kind::Hex};
-constexpr FieldSpec ScriptId{"Script id", Kind::Script};
-constexpr FieldSpec Material{"Material", Kind::Material};
+constexpr FieldLayout Pid{"PID", Kind::Pid};
+constexpr FieldLayout MessageId{"Message id", Kind::Number};
+constexpr FieldLayout Fid{"FID", Kind::Fid};
+constexpr FieldLayout LightRadius{"Light radius", Kind::Number};
+constexpr FieldLayout LightIntensity{"Light intensity", Kind::Number};
+constexpr FieldLayout Flags{"Flags", Kind::Flags};
+constexpr FieldLayout ExtendedFlags{"Extended flags", Kind::Hex};
+constexpr FieldLayout ScriptId{"Script id", Kind::Script};
+constexpr FieldLayout Material{"Material", Kind::Material};
 
-std::vector<FieldSpec> FieldsOf(ProType type)
+std::vector<FieldLayout> FieldsOf(ProType type)
 {
-    std::vector<FieldSpec> fields = {Pid, MessageId, Fid};
+    std::vector<FieldLayout> fields = {Pid, MessageId, Fid};
     switch (type) {
     case ProType::Item:
         fields.insert(fields.end(),
@@ -163,10 +163,10 @@ ProHeader ReadProHeader(std::string_view bytes)
         header.type = typeByte < TypeNames.size() ? static_cast<ProType>(typeByte) : ProType::Unknown;
     }
     std::size_t offset = 0;
-    for (const FieldSpec &spec : FieldsOf(header.type)) {
+    for (const FieldLayout &layout : FieldsOf(header.type)) {
         ProField field;
         field.offset = offset;
-        field.name = spec.name;
+        field.name = layout.name;
         const std::string_view held = offset < bytes.size() ? bytes.substr(offset, field.size) : std::string_view{};
         field.hex = HexBytes(held);
         field.present = held.size() == field.size;
@@ -174,7 +174,7 @@ ProHeader ReadProHeader(std::string_view bytes)
             std::uint32_t value = 0;
             for (const char c : held)
                 value = value << 8 | static_cast<unsigned char>(c);
-            field.value = Describe(spec.kind, value);
+            field.value = Describe(layout.kind, value);
         } else {
             field.value = "(missing)";
         }
