@@ -1,7 +1,13 @@
 #include "archive/bodyprefetcher.h"
 
-BodyPrefetcher::BodyPrefetcher(const platform::File &archive, std::vector<Job> jobs, std::uint64_t budgetBytes)
-    : m_archive(archive), m_jobs(std::move(jobs)), m_budget(budgetBytes), m_worker([this] { run(); })
+BodyPrefetcher::BodyPrefetcher(
+    const platform::File &archive, std::vector<Job> jobs, std::uint64_t budgetBytes, WriteAhead writeAhead)
+    : m_archive(archive),
+      m_jobs(std::move(jobs)),
+      m_budget(budgetBytes),
+      m_writeAhead(writeAhead),
+      m_writingAhead(writeAhead.folder >= 0),
+      m_worker([this] { run(); })
 { }
 
 BodyPrefetcher::~BodyPrefetcher()
@@ -43,9 +49,22 @@ void BodyPrefetcher::recycle(ByteBuffer buffer)
     }
 }
 
+void BodyPrefetcher::writeUnnamed(Result &result)
+{
+    result.file = platform::ReplacementFile::createUnnamed(m_writeAhead.folder, m_writeAhead.mode);
+    if (!result.file.isOpen()) {
+        // This file system makes none: the writer names every file itself.
+        m_writingAhead = false;
+        return;
+    }
+    // A failed write is left to the writer, which tries again by name and reports it.
+    if (!result.file.write(result.content.data(), result.content.size()))
+        result.file.discard();
+}
+
 bool BodyPrefetcher::roomAgain() const
 {
-    return m_ready.empty() || m_readyBytes <= m_budget / 2;
+    return m_ready.empty() || (m_readyBytes <= m_budget / 2 && m_ready.size() <= MaxReadyBodies / 2);
 }
 
 bool BodyPrefetcher::batchReady() const
@@ -65,7 +84,8 @@ void BodyPrefetcher::run()
             // Wait for room, but never with nothing waiting: one body always fits.
             const std::uint64_t size = job.where.packed ? job.where.realSize : job.where.packedSize;
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_stopping && !m_ready.empty() && m_readyBytes + size > m_budget) {
+            if (!m_stopping && !m_ready.empty()
+                && (m_readyBytes + size > m_budget || m_ready.size() >= MaxReadyBodies)) {
                 m_producerWaiting = true;
                 if (m_consumerWaiting)
                     m_changed.notify_all();
@@ -83,6 +103,8 @@ void BodyPrefetcher::run()
             lock.unlock();
             result.state = reader.readWhole(m_archive, job.where, result.content,
                 [&result](std::uint32_t percent) { result.percents.push_back(percent); });
+            if (isUsable(result.state) && m_writingAhead)
+                writeUnnamed(result);
         }
         bool wake = false;
         {

@@ -1,11 +1,14 @@
 #pragma once
 // Reads and inflates the bodies of an extraction on a thread of its own, in
-// the order they will be written, while the calling thread creates and writes
-// the files: the two cores overlap. What waits to be written is bounded.
-// Bodies too large to hold are left to the writer, which streams them.
+// the order they will be written, and writes each into an unnamed file where
+// the file system makes them, while the calling thread gives the files their
+// names: the two cores overlap. What waits to be written is bounded. Bodies
+// too large to hold are left to the writer, which streams them.
 
 #include "archive/bodyreader.h"
+#include "platform/filecontent.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,9 +29,19 @@ public:
         ByteBuffer content;
         // The percentages inflating reported, to be shown by the writer.
         std::vector<std::uint32_t> percents;
+        // The content already in an unnamed file, when it could be written
+        // ahead; `content` is kept for writing it by name instead.
+        platform::ReplacementFile file;
+    };
+    // Where unnamed files are made: a folder on the destination's file
+    // system (-1: none are made), and their permissions before the umask.
+    struct WriteAhead {
+        int folder = -1;
+        unsigned mode = 0666;
     };
 
-    BodyPrefetcher(const platform::File &archive, std::vector<Job> jobs, std::uint64_t budgetBytes);
+    BodyPrefetcher(
+        const platform::File &archive, std::vector<Job> jobs, std::uint64_t budgetBytes, WriteAhead writeAhead);
     ~BodyPrefetcher();
     BodyPrefetcher(const BodyPrefetcher &) = delete;
     BodyPrefetcher &operator=(const BodyPrefetcher &) = delete;
@@ -38,9 +51,13 @@ public:
     Result next();
     // Gives a result's buffer back once it is written, to be filled again.
     void recycle(ByteBuffer buffer);
+    // No more unnamed files: the writer could not name one.
+    void stopWritingAhead() { m_writingAhead = false; }
 
 private:
     void run();
+    // Puts a body read whole into an unnamed file.
+    void writeUnnamed(Result &result);
     // What a waiting writer is woken for: a batch, the last bodies, or a full budget.
     bool batchReady() const;
     // What a reader waiting for room is woken for.
@@ -49,6 +66,8 @@ private:
     const platform::File &m_archive;
     std::vector<Job> m_jobs;
     std::uint64_t m_budget;
+    const WriteAhead m_writeAhead;
+    std::atomic<bool> m_writingAhead;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Result> m_ready;
@@ -60,6 +79,8 @@ private:
     // A waiting writer is woken for a batch, not for every body: each wake-up
     // is a system call and a switch between threads.
     static constexpr std::size_t BatchBodies = 32;
+    // Each body waiting may hold an open file: far fewer than a process may open.
+    static constexpr std::size_t MaxReadyBodies = 128;
     static constexpr std::uint64_t BatchBytes = 4u << 20;
     // Buffers the writer is done with wait here for the next bodies, up to
     // this much memory: freeing them would hand the pages back to the system

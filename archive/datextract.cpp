@@ -1,9 +1,9 @@
 // Extraction: walks the directory once, writes every selected entry below a
 // disk folder, recreating its folder path, and inflates compressed bodies.
-// Bodies are read and inflated ahead on a second thread; the calling thread
-// creates the files and talks to the host, in the order of the records.
-// Files are written beside their name and renamed into place, through folder
-// handles that never follow a link.
+// Bodies are read, inflated and written into unnamed files ahead on a second
+// thread; the calling thread gives the files their names and talks to the
+// host, in the order of the records. A file takes its name only when complete,
+// through folder handles that never follow a link.
 
 #include "archive/archivepath.h"
 #include "archive/bodyprefetcher.h"
@@ -163,8 +163,16 @@ std::string TDatFile::writeVisits(
         const std::uint64_t size = visit.where.packed ? visit.where.realSize : visit.where.packedSize;
         jobs.push_back({visit.where, !visit.components || size > BodyReader::WholeBodyLimit});
     }
-    BodyPrefetcher prefetcher(m_archive, std::move(jobs), PrefetchBudget);
     platform::DirectoryTree tree(destFolder, toTempFolder ? 0700 : 0777);
+    // Files are made ahead, unnamed, in the destination itself, so its
+    // folder is opened (and made) first; declared after the tree, the
+    // reading thread stops before the folder is closed.
+    const bool anyFile = std::any_of(
+        visits.begin(), visits.end(), [](const ExtractVisit &visit) { return visit.components.has_value(); });
+    platform::DirectoryTree::Refusal rootRefusal = platform::DirectoryTree::Refusal::None;
+    const int writeAheadFolder = anyFile ? tree.folder({}, rootRefusal) : -1;
+    BodyPrefetcher prefetcher(
+        m_archive, std::move(jobs), PrefetchBudget, {writeAheadFolder, toTempFolder ? 0600u : 0666u});
 
     // A "to all" answer holds for the rest of the run.
     bool askBeforeReplacing = !toTempFolder;
@@ -224,7 +232,7 @@ std::string TDatFile::writeVisits(
                 continue;
         }
 
-        ExtractEntry(folder, leaf, outputPath, visit, body, toTempFolder);
+        ExtractEntry(folder, leaf, outputPath, visit, body, prefetcher, occupant != Occupant::Nothing, toTempFolder);
         prefetcher.recycle(std::move(body.content));
         if (m_errorPending || m_cancelRequested)
             break;
@@ -233,17 +241,30 @@ std::string TDatFile::writeVisits(
 }
 
 void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
-    const ExtractVisit &visit, BodyPrefetcher::Result &body, bool toTempFolder)
+    const ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
+    bool toTempFolder)
 {
+    auto showPercent = [&](std::uint32_t percent) {
+        m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
+    };
+    BodyState state = body.state;
+    if (body.file.isOpen()) {
+        // Written ahead by the reading thread: only its name is missing.
+        for (const std::uint32_t percent : body.percents)
+            showPercent(percent);
+        if (body.file.commitAt(folder, leaf, nameTaken))
+            return extracted(visit, state, body.content.size());
+        // Another file system below the destination, or no /proc: written here
+        // from the bytes still held, and no more ahead.
+        prefetcher.stopWritingAhead();
+        body.percents.clear();
+    }
+
     const BodyLocation &where = visit.where;
     platform::ReplacementFile output = platform::ReplacementFile::create(folder, leaf, toTempFolder ? 0600 : 0666);
     if (!output.isOpen())
         return fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(output.error()));
 
-    auto showPercent = [&](std::uint32_t percent) {
-        m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
-    };
-    BodyState state = body.state;
     std::uint64_t written = 0;
     bool writeFailed = false;
     if (state == BodyState::Stopped) {
@@ -295,6 +316,11 @@ void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::stri
     }
     if (writeFailed || !output.commit(false))
         return fail(ErrCannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
+    extracted(visit, state, written);
+}
+
+void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64_t written)
+{
     ++m_lastExtraction.files;
     m_lastExtraction.bytes += written;
     if (state == BodyState::Damaged)

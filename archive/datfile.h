@@ -184,7 +184,10 @@ private:
         const std::vector<struct ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder);
     // Writes one record into `folder` under `leaf`.
     void ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
-        const struct ExtractVisit &visit, BodyPrefetcher::Result &body, bool toTempFolder);
+        const struct ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
+        bool toTempFolder);
+    // Counts a file written for `visit` and reports a damaged body.
+    void extracted(const struct ExtractVisit &visit, BodyState state, std::uint64_t written);
 
     ArchiveHost &m_host;
     platform::File m_archive;

@@ -62,7 +62,7 @@ public:
     }
 };
 
-// The Parts' five columns, then the ratio.
+// The five classic columns, then the ratio.
 constexpr int DetailColumnWidths[FileListModel::ColumnCount] = {200, 50, 100, 100, 100, 50};
 
 } // namespace

@@ -115,6 +115,49 @@ ReplacementFile ReplacementFile::create(const std::string &path, unsigned mode)
     return file;
 }
 
+ReplacementFile ReplacementFile::createUnnamed(int directory, unsigned mode)
+{
+    ReplacementFile file;
+    int fd;
+    do {
+        fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        file.m_errno = errno;
+    file.m_fd = fd;
+    return file;
+}
+
+bool ReplacementFile::commitAt(int directory, const std::string &name, bool nameTaken)
+{
+    if (m_fd < 0)
+        return false;
+    // Linking a descriptor by its /proc name needs no privilege, unlike AT_EMPTY_PATH.
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    bool placed = false;
+    errno = EEXIST;
+    if (!nameTaken)
+        placed = ::linkat(AT_FDCWD, self, directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    for (int attempt = 0; !placed && errno == EEXIST && attempt < 100; ++attempt) {
+        const std::string temporary = temporaryName();
+        if (::linkat(AT_FDCWD, self, directory, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            continue; // EEXIST: another temporary name
+        placed = ::renameat(directory, temporary.c_str(), directory, name.c_str()) == 0;
+        if (!placed) {
+            const int error = errno;
+            ::unlinkat(directory, temporary.c_str(), 0);
+            errno = error;
+            break;
+        }
+    }
+    m_errno = placed ? 0 : errno;
+    // Only local file systems make unnamed files, and they report a write
+    // that does not fit at write(), not at close().
+    discard();
+    return placed;
+}
+
 bool ReplacementFile::write(const void *data, std::size_t length)
 {
     const auto *in = static_cast<const char *>(data);

@@ -37,6 +37,11 @@ public:
     // The same for a full path: the folder is opened without following a
     // link at its last component.
     static ReplacementFile create(const std::string &path, unsigned mode);
+    // A file with no name yet, on the file system of the folder `directory`
+    // (borrowed), named later by commitAt(). Dropped, it leaves nothing
+    // behind, not even after a crash. Not every file system can make one:
+    // then the result is not open.
+    static ReplacementFile createUnnamed(int directory, unsigned mode);
 
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }
@@ -47,6 +52,13 @@ public:
     // Puts the file in place of its name; `durable` flushes the file and the
     // folder first and after. False (and the old file untouched) on failure.
     bool commit(bool durable);
+    // Gives a file made by createUnnamed() the name `name` in the folder
+    // `directory`, on the same file system: linked in where nothing stands,
+    // otherwise linked under a temporary name and renamed over what stands
+    // there, so a link at the name is replaced, never followed. `nameTaken`
+    // says something is known to stand there, which saves the first try.
+    // False, and the name untouched, on failure; the file is dropped either way.
+    bool commitAt(int directory, const std::string &name, bool nameTaken);
     // Drops the new file; the name keeps what it had.
     void discard();
 

@@ -8,6 +8,7 @@
 #include "testfiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace testsupport;
 
@@ -431,4 +433,55 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
     EXPECT_EQ(child.wait().report, "Cannot write to output file. Disk full?");
     EXPECT_EQ(readFile(out("BIG.BIN")), "the user's own file");
     EXPECT_EQ(namesIn(out()), std::vector<std::string>{"BIG.BIN"});
+}
+
+// A folder below the destination on a file system of its own: files made
+// ahead on the destination's cannot take their names there, and are written
+// there by name instead, as are the files after them.
+TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
+{
+    const std::string big = textLikeBytes(300000, 7);
+    TDatFile &dat = open(ArchiveBuilder()
+                             .stored("A.TXT", "a")
+                             .compressed("ART\\X.FRM", big)
+                             .stored("ART\\Y.FRM", "y")
+                             .stored("C.TXT", "c"));
+    SmallDisk disk(out("ART"), 4 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    dat.ExtractFiles(nullptr, out());
+    EXPECT_FALSE(dat.ErrorPending()) << dat.ErrorDetail();
+    EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/X.FRM", "ART/Y.FRM", "C.TXT"}));
+    EXPECT_EQ(readFile(out("ART/X.FRM")), big);
+    EXPECT_EQ(readFile(out("ART/Y.FRM")), "y");
+    EXPECT_EQ(readFile(out("C.TXT")), "c");
+    EXPECT_EQ(namesIn(out("ART")), (std::vector<std::string>{"X.FRM", "Y.FRM"}));
+}
+
+// A file made ahead holds a descriptor until it is named: a run of many small
+// files stays well below what a process may open.
+TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
+{
+    open(numbered(2000));
+    archive.reset(); // the child opens the archive itself
+    ChildProcess child([&](int fd) {
+        const rlimit limit{256, 256};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            report(fd, "setrlimit failed");
+            return;
+        }
+        RecordingHost childHost;
+        // A writer held up at its first file lets the reader run as far ahead as it may.
+        childHost.onProcessMessages = [](int pump) {
+            if (pump == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        TDatFile dat(scratch.at("X.DAT"), 1, childHost);
+        dat.ExtractFiles(nullptr, out());
+        dat.ShowError();
+        for (const std::string &error : childHost.errors)
+            report(fd, error + ": " + dat.ErrorDetail());
+    });
+    EXPECT_EQ(child.wait().report, "");
+    EXPECT_EQ(filesBelow(out()).size(), 2000u);
 }

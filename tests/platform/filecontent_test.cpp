@@ -4,7 +4,10 @@
 #include "testfiles.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,69 @@ TEST(ReplacementFile, AMissingFolderGivesTheReasonAndNoFile)
     platform::ReplacementFile file = platform::ReplacementFile::create(scratch.at("missing/x"), 0666);
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(file.error(), ENOENT);
+}
+
+// An unnamed file takes its name only when placed, whatever stands there:
+// nothing, a file, a link to a file outside, or a hard link, told or not.
+TEST(ReplacementFile, AnUnnamedFileTakesItsNameWithoutWritingThroughWhatStandsThere)
+{
+    const struct {
+        const char *what;
+        std::function<void(const std::string &at)> place;
+        bool nameTaken;
+    } cases[] = {
+        {"nothing", [](const std::string &) {}, false},
+        {"nothing, though told otherwise", [](const std::string &) {}, true},
+        {"an old file", [](const std::string &at) { writeFile(at, "old"); }, true},
+        {"an old file, not told", [](const std::string &at) { writeFile(at, "old"); }, false},
+        {"a link to a file outside",
+            [](const std::string &at) { std::filesystem::create_symlink("../../victim.txt", at); }, true},
+        {"a hard link",
+            [](const std::string &at) {
+                std::filesystem::create_hard_link(std::filesystem::path(at).parent_path() / "../../victim.txt", at);
+            },
+            true},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder scratch;
+        writeFile(scratch.at("victim.txt"), "victim");
+        std::filesystem::create_directories(scratch.at("out/sub"));
+        c.place(scratch.at("out/sub/new.txt"));
+        const int out = ::open(scratch.at("out").c_str(), O_RDONLY | O_DIRECTORY);
+        const int sub = ::open(scratch.at("out/sub").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(out, 0);
+        ASSERT_GE(sub, 0);
+        {
+            // Made in one folder, named in another of the same file system.
+            platform::ReplacementFile file = platform::ReplacementFile::createUnnamed(out, 0640);
+            if (!file.isOpen())
+                GTEST_SKIP() << "this file system makes no unnamed files";
+            ASSERT_TRUE(file.write("new", 3));
+            EXPECT_TRUE(file.commitAt(sub, "new.txt", c.nameTaken)) << c.what << ": " << std::strerror(file.error());
+        }
+        ::close(sub);
+        ::close(out);
+        EXPECT_EQ(readFile(scratch.at("out/sub/new.txt")), "new") << c.what;
+        EXPECT_FALSE(std::filesystem::is_symlink(scratch.at("out/sub/new.txt"))) << c.what;
+        EXPECT_EQ(readFile(scratch.at("victim.txt")), "victim") << c.what;
+        EXPECT_EQ(namesIn(scratch.at("out")), std::vector<std::string>{"sub"}) << c.what;
+        EXPECT_EQ(namesIn(scratch.at("out/sub")), std::vector<std::string>{"new.txt"}) << c.what;
+    }
+}
+
+TEST(ReplacementFile, AnUnnamedFileThatIsDroppedLeavesNothing)
+{
+    ScratchFolder scratch;
+    const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    {
+        platform::ReplacementFile file = platform::ReplacementFile::createUnnamed(folder, 0666);
+        if (!file.isOpen())
+            GTEST_SKIP() << "this file system makes no unnamed files";
+        ASSERT_TRUE(file.write("partial", 7));
+    }
+    ::close(folder);
+    EXPECT_TRUE(namesIn(scratch.path()).empty());
 }
 
 } // namespace
