@@ -40,13 +40,16 @@ BodyPrefetcher::Result BodyPrefetcher::next()
     return result;
 }
 
-void BodyPrefetcher::recycle(ByteBuffer buffer)
+void BodyPrefetcher::recycle(Result result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ByteBuffer &buffer = result.content;
     if (buffer.capacity() <= SpareCapacity && m_spareBytes + buffer.capacity() <= SpareBytes) {
         m_spareBytes += buffer.capacity();
         m_spare.push_back(std::move(buffer));
     }
+    if (result.file.isOpen())
+        m_toClose.push_back(std::move(result.file));
 }
 
 void BodyPrefetcher::writeUnnamed(Result &result)
@@ -100,7 +103,10 @@ void BodyPrefetcher::run()
                 m_spare.pop_back();
                 m_spareBytes -= result.content.capacity();
             }
+            std::vector<platform::ReplacementFile> toClose;
+            toClose.swap(m_toClose);
             lock.unlock();
+            toClose.clear();
             result.state = reader.readWhole(m_archive, job.where, result.content,
                 [&result](std::uint32_t percent) { result.percents.push_back(percent); });
             if (isUsable(result.state) && m_writingAhead)

@@ -49,8 +49,9 @@ public:
     // The next job's body, in job order; waits until it is read. For a
     // streamed job the result is empty and its state is Stopped.
     Result next();
-    // Gives a result's buffer back once it is written, to be filled again.
-    void recycle(ByteBuffer buffer);
+    // Gives a result back once it is written: its buffer is filled again,
+    // and its file is closed on the reading thread, which has time for it.
+    void recycle(Result result);
     // No more unnamed files: the writer could not name one.
     void stopWritingAhead() { m_writingAhead = false; }
 
@@ -88,6 +89,7 @@ private:
     static constexpr std::size_t SpareCapacity = 1u << 20;
     static constexpr std::uint64_t SpareBytes = 16u << 20;
     std::vector<ByteBuffer> m_spare;
+    std::vector<platform::ReplacementFile> m_toClose;
     std::uint64_t m_spareBytes = 0;
     std::thread m_worker;
 };

@@ -233,7 +233,7 @@ std::string TDatFile::writeVisits(
         }
 
         ExtractEntry(folder, leaf, outputPath, visit, body, prefetcher, occupant != Occupant::Nothing, toTempFolder);
-        prefetcher.recycle(std::move(body.content));
+        prefetcher.recycle(std::move(body));
         if (m_errorPending || m_cancelRequested)
             break;
     }

@@ -168,7 +168,8 @@ for kind in text random; do
     big=$work/big-$kind-1024.bin
     if [ ! -f "$big" ]; then
         if [ "$kind" = text ]; then
-            yes "Fallout 2 critter and script data, line after line of it" | head -c $((1024 << 20)) >"$big"
+            # yes dies of SIGPIPE when head has enough, which pipefail would count as a failure.
+            (set +o pipefail && yes "Fallout 2 critter and script data, line after line of it" | head -c $((1024 << 20)) >"$big")
         else
             head -c $((1024 << 20)) /dev/urandom >"$big"
         fi

@@ -128,20 +128,40 @@ ReplacementFile ReplacementFile::createUnnamed(int directory, unsigned mode)
     return file;
 }
 
+namespace {
+
+// Linking by the descriptor itself (AT_EMPTY_PATH) skips a walk through /proc,
+// but some kernels allow it only to privileged processes: the first refusal
+// sends every later link through /proc.
+std::atomic<bool> g_linkByDescriptor{true};
+
+bool linkDescriptor(int fd, int directory, const char *name)
+{
+    if (g_linkByDescriptor) {
+        if (::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+        g_linkByDescriptor = false;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, directory, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+} // namespace
+
 bool ReplacementFile::commitAt(int directory, const std::string &name, bool nameTaken)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || !m_temporaryName.empty())
         return false;
-    // Linking a descriptor by its /proc name needs no privilege, unlike AT_EMPTY_PATH.
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
     bool placed = false;
     errno = EEXIST;
     if (!nameTaken)
-        placed = ::linkat(AT_FDCWD, self, directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        placed = linkDescriptor(m_fd, directory, name.c_str());
     for (int attempt = 0; !placed && errno == EEXIST && attempt < 100; ++attempt) {
         const std::string temporary = temporaryName();
-        if (::linkat(AT_FDCWD, self, directory, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (!linkDescriptor(m_fd, directory, temporary.c_str()))
             continue; // EEXIST: another temporary name
         placed = ::renameat(directory, temporary.c_str(), directory, name.c_str()) == 0;
         if (!placed) {
@@ -152,9 +172,6 @@ bool ReplacementFile::commitAt(int directory, const std::string &name, bool name
         }
     }
     m_errno = placed ? 0 : errno;
-    // Only local file systems make unnamed files, and they report a write
-    // that does not fit at write(), not at close().
-    discard();
     return placed;
 }
 

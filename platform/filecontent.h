@@ -57,7 +57,11 @@ public:
     // otherwise linked under a temporary name and renamed over what stands
     // there, so a link at the name is replaced, never followed. `nameTaken`
     // says something is known to stand there, which saves the first try.
-    // False, and the name untouched, on failure; the file is dropped either way.
+    // False, and the name untouched, on failure. The descriptor stays open
+    // until the object is dropped, which may be on another thread: closing
+    // costs as much as a small write. Only local file systems make unnamed
+    // files, and they report a write that does not fit at write(), not at
+    // close().
     bool commitAt(int directory, const std::string &name, bool nameTaken);
     // Drops the new file; the name keeps what it had.
     void discard();

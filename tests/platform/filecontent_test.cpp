@@ -1,5 +1,6 @@
 // Whole-file reads and files that replace their name only when complete.
 
+#include "childprocess.h"
 #include "platform/filecontent.h"
 #include "testfiles.h"
 
@@ -9,7 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -115,6 +120,43 @@ TEST(ReplacementFile, AnUnnamedFileTakesItsNameWithoutWritingThroughWhatStandsTh
         EXPECT_EQ(namesIn(scratch.at("out")), std::vector<std::string>{"sub"}) << c.what;
         EXPECT_EQ(namesIn(scratch.at("out/sub")), std::vector<std::string>{"new.txt"}) << c.what;
     }
+}
+
+// Older kernels let only privileged processes link a descriptor itself: a
+// filter stands in for such a kernel, and the files are linked through /proc.
+TEST(ReplacementFile, AnUnnamedFileIsNamedWhereLinkingADescriptorIsRefused)
+{
+    ScratchFolder scratch;
+    ChildProcess child([&](int fd) {
+        sock_filter refuseEmptyPathLinks[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(refuseEmptyPathLinks)), refuseEmptyPathLinks};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return report(fd, std::string("no filter: ") + std::strerror(errno));
+        const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY);
+        for (const char *name : {"first.txt", "second.txt"}) {
+            platform::ReplacementFile file = platform::ReplacementFile::createUnnamed(folder, 0666);
+            if (!file.isOpen())
+                return report(fd, "no unnamed files");
+            if (!file.write(name, std::strlen(name)) || !file.commitAt(folder, name, false))
+                return report(fd, std::string(name) + ": " + std::strerror(file.error()));
+        }
+        report(fd, "named");
+    });
+    const std::string outcome = child.wait().report;
+    if (outcome == "no unnamed files" || outcome.rfind("no filter", 0) == 0)
+        GTEST_SKIP() << outcome;
+    EXPECT_EQ(outcome, "named");
+    EXPECT_EQ(readFile(scratch.at("first.txt")), "first.txt");
+    EXPECT_EQ(readFile(scratch.at("second.txt")), "second.txt");
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
 TEST(ReplacementFile, AnUnnamedFileThatIsDroppedLeavesNothing)
