@@ -105,11 +105,15 @@ void BodyPrefetcher::run()
             }
             std::vector<platform::ReplacementFile> toClose;
             toClose.swap(m_toClose);
+            // A writer with a batch still to do is the one holding the run up:
+            // this thread makes the file for it. A writer about to wait for
+            // bodies makes its files itself, and the two cores stay busy.
+            const bool writerBehind = m_ready.size() >= BatchBodies;
             lock.unlock();
             toClose.clear();
             result.state = reader.readWhole(m_archive, job.where, result.content,
                 [&result](std::uint32_t percent) { result.percents.push_back(percent); });
-            if (isUsable(result.state) && m_writingAhead)
+            if (isUsable(result.state) && m_writingAhead && writerBehind)
                 writeUnnamed(result);
         }
         bool wake = false;

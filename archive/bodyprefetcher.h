@@ -1,9 +1,10 @@
 #pragma once
 // Reads and inflates the bodies of an extraction on a thread of its own, in
-// the order they will be written, and writes each into an unnamed file where
-// the file system makes them, while the calling thread gives the files their
-// names: the two cores overlap. What waits to be written is bounded. Bodies
-// too large to hold are left to the writer, which streams them.
+// the order they will be written, while the calling thread writes the files:
+// the two cores overlap. While the writer is behind, this thread also puts
+// the bodies into unnamed files (where the file system makes them), and the
+// writer only gives them their names. What waits to be written is bounded.
+// Bodies too large to hold are left to the writer, which streams them.
 
 #include "archive/bodyreader.h"
 #include "platform/filecontent.h"
@@ -29,8 +30,8 @@ public:
         ByteBuffer content;
         // The percentages inflating reported, to be shown by the writer.
         std::vector<std::uint32_t> percents;
-        // The content already in an unnamed file, when it could be written
-        // ahead; `content` is kept for writing it by name instead.
+        // The content already in an unnamed file, when it was written ahead;
+        // `content` is kept for writing it by name instead.
         platform::ReplacementFile file;
     };
     // Where unnamed files are made: a folder on the destination's file

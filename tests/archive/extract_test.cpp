@@ -435,27 +435,71 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
     EXPECT_EQ(namesIn(out()), std::vector<std::string>{"BIG.BIN"});
 }
 
+// While the writer is behind, the reading thread writes the files ahead and
+// the writer only names them. A writer held up at its first file lets the
+// reader get that far ahead.
+namespace {
+void holdUpAtFirstFile(RecordingHost &host)
+{
+    host.onProcessMessages = [](int pump) {
+        if (pump == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+}
+} // namespace
+
+// Files written ahead keep every rule of a file written by name: a link at
+// the name is replaced, not followed, an old file is replaced whole, and no
+// temporary name is left.
+TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
+{
+    const std::string big = textLikeBytes(300000, 8);
+    ArchiveBuilder builder = numbered(40);
+    TDatFile &dat
+        = open(builder.compressed("OLD.TXT", big).stored("YLINK.TXT", "new y").compressed("ZART\\X.FRM", big));
+    writeFile(scratch.at("victim.txt"), "victim");
+    writeFile(out("OLD.TXT"), "the old file");
+    std::filesystem::create_symlink("../victim.txt", out("YLINK.TXT"));
+    holdUpAtFirstFile(host);
+    dat.ExtractFiles(nullptr, out());
+    EXPECT_FALSE(dat.ErrorPending()) << dat.ErrorDetail();
+    EXPECT_EQ(readFile(out("OLD.TXT")), big);
+    EXPECT_FALSE(std::filesystem::is_symlink(out("YLINK.TXT")));
+    EXPECT_EQ(readFile(out("YLINK.TXT")), "new y");
+    EXPECT_EQ(readFile(scratch.at("victim.txt")), "victim");
+    EXPECT_EQ(readFile(out("ZART/X.FRM")), big);
+    EXPECT_EQ(readFile(out("F039.TXT")), "F039.TXT");
+    EXPECT_EQ(namesIn(out()).size(), 43u);
+    EXPECT_EQ(filesBelow(out()).size(), 43u);
+}
+
 // A folder below the destination on a file system of its own: files made
 // ahead on the destination's cannot take their names there, and are written
 // there by name instead, as are the files after them.
 TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
 {
     const std::string big = textLikeBytes(300000, 7);
-    TDatFile &dat = open(ArchiveBuilder()
-                             .stored("A.TXT", "a")
-                             .compressed("ART\\X.FRM", big)
-                             .stored("ART\\Y.FRM", "y")
-                             .stored("C.TXT", "c"));
+    ArchiveBuilder builder;
+    builder.stored("A.TXT", "a");
+    std::vector<std::string> expected{"A.TXT"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "ART\\F" + std::to_string(100 + i) + ".FRM";
+        builder.compressed(name, big.substr(0, 1000 * (i + 1)));
+        expected.push_back("ART/F" + std::to_string(100 + i) + ".FRM");
+    }
+    TDatFile &dat = open(builder.stored("C.TXT", "c"));
+    expected.push_back("C.TXT");
     SmallDisk disk(out("ART"), 4 << 20);
     if (!disk.isMounted())
         GTEST_SKIP() << "needs root to mount a small file system";
+    holdUpAtFirstFile(host);
     dat.ExtractFiles(nullptr, out());
     EXPECT_FALSE(dat.ErrorPending()) << dat.ErrorDetail();
-    EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/X.FRM", "ART/Y.FRM", "C.TXT"}));
-    EXPECT_EQ(readFile(out("ART/X.FRM")), big);
-    EXPECT_EQ(readFile(out("ART/Y.FRM")), "y");
+    EXPECT_EQ(filesBelow(out()), expected);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(readFile(out("ART/F" + std::to_string(100 + i) + ".FRM")), big.substr(0, 1000 * (i + 1))) << i;
     EXPECT_EQ(readFile(out("C.TXT")), "c");
-    EXPECT_EQ(namesIn(out("ART")), (std::vector<std::string>{"X.FRM", "Y.FRM"}));
+    EXPECT_EQ(namesIn(out("ART")).size(), 40u);
 }
 
 // A file made ahead holds a descriptor until it is named: a run of many small
@@ -471,11 +515,7 @@ TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
             return;
         }
         RecordingHost childHost;
-        // A writer held up at its first file lets the reader run as far ahead as it may.
-        childHost.onProcessMessages = [](int pump) {
-            if (pump == 1)
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        };
+        holdUpAtFirstFile(childHost);
         TDatFile dat(scratch.at("X.DAT"), 1, childHost);
         dat.ExtractFiles(nullptr, out());
         dat.ShowError();
