@@ -134,17 +134,23 @@ scale_row() {
     record "$label" "$time_large" "$time_small" 2.2
 }
 declare -A scale_times
-for n in 40000 80000 160000; do
+counts="40000 80000 160000"
+for n in $counts; do
     folders=$work/folders-$n.dat
     [ -f "$folders" ] || python3 "$here/make-archive.py" "$folders" --layout folders --count "$n"
     items=$work/items-$n.txt
     [ -f "$items" ] || "$cli" list "$folders" | awk -F'\t' -v limit=$((n / 4)) 'NR <= limit { print $1 }' >"$items"
-    for ((round = 1; round <= rounds; round++)); do
+done
+# Rounds go over every count in turn, so that a machine slowing down (or
+# speeding up) during the run weighs on each count alike.
+for ((round = 1; round <= rounds; round++)); do
+    for n in $counts; do
+        folders=$work/folders-$n.dat
         rm -rf "$dest"
         read -r wall _ _ <<<"$(time_run "$cli" extract "$folders" "$dest")"
         scale_times[folders.$n]+="$wall "
         rm -rf "$dest"
-        read -r wall _ _ <<<"$(time_run xargs -s 2000000 -d '\n' -a "$items" "$cli" extract "$folders" "$dest")"
+        read -r wall _ _ <<<"$(time_run xargs -s 2000000 -d '\n' -a "$work/items-$n.txt" "$cli" extract "$folders" "$dest")"
         scale_times[items.$n]+="$wall "
     done
 done
