@@ -1,9 +1,10 @@
 // Extraction: walks the directory once, writes every selected entry below a
 // disk folder, recreating its folder path, and inflates compressed bodies.
-// Bodies are read, inflated and written into unnamed files ahead on a second
-// thread; the calling thread gives the files their names and talks to the
-// host, in the order of the records. A file takes its name only when complete,
-// through folder handles that never follow a link.
+// Bodies are read and inflated ahead on a second thread, which also writes
+// them into unnamed files while the calling thread is behind; the calling
+// thread writes the other files, gives every file its name and talks to the
+// host, in the order of the records. A file takes its name only when
+// complete, through folder handles that never follow a link.
 
 #include "archive/archivepath.h"
 #include "archive/bodyprefetcher.h"
@@ -169,10 +170,8 @@ std::string TDatFile::writeVisits(
     // reading thread stops before the folder is closed.
     const bool anyFile = std::any_of(
         visits.begin(), visits.end(), [](const ExtractVisit &visit) { return visit.components.has_value(); });
-    platform::DirectoryTree::Refusal rootRefusal = platform::DirectoryTree::Refusal::None;
-    const int writeAheadFolder = anyFile ? tree.folder({}, rootRefusal) : -1;
     BodyPrefetcher prefetcher(
-        m_archive, std::move(jobs), PrefetchBudget, {writeAheadFolder, toTempFolder ? 0600u : 0666u});
+        m_archive, std::move(jobs), PrefetchBudget, {anyFile ? tree.root() : -1, toTempFolder ? 0600u : 0666u});
 
     // A "to all" answer holds for the rest of the run.
     bool askBeforeReplacing = !toTempFolder;
@@ -254,8 +253,8 @@ void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::stri
             showPercent(percent);
         if (body.file.commitAt(folder, leaf, nameTaken))
             return extracted(visit, state, body.content.size());
-        // Another file system below the destination, or no /proc: written here
-        // from the bytes still held, and no more ahead.
+        // Not to be named here (another file system below the destination,
+        // say): written by name from the bytes still held, and no more ahead.
         prefetcher.stopWritingAhead();
         body.percents.clear();
     }

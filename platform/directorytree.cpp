@@ -45,6 +45,11 @@ bool DirectoryTree::openRoot()
     return m_root >= 0;
 }
 
+int DirectoryTree::root()
+{
+    return openRoot() ? m_root : -1;
+}
+
 DirectoryTree::~DirectoryTree()
 {
     for (const Open &open : m_recent)

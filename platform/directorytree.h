@@ -23,6 +23,9 @@ public:
     DirectoryTree(const DirectoryTree &) = delete;
     DirectoryTree &operator=(const DirectoryTree &) = delete;
 
+    // The handle of the root, opened (and made) at the first call, or -1. It
+    // stays valid as long as the tree, and may be used on another thread.
+    int root();
     // The errno of opening the root, 0 when it opened or was not needed yet.
     int error() const { return m_error; }
 
