@@ -473,6 +473,25 @@ TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
     EXPECT_EQ(filesBelow(out()).size(), 43u);
 }
 
+// Files written ahead of a cancel never take their names: the run keeps the
+// files up to the record whose pump saw it, and nothing else shows.
+TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
+{
+    TDatFile &dat = open(numbered(100));
+    host.onProcessMessages = [&](int pump) {
+        if (pump == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (pump == 40)
+            dat.RequestCancel();
+    };
+    dat.ExtractFiles(nullptr, out());
+    EXPECT_TRUE(dat.CancelRequested());
+    const std::vector<std::string> names = namesIn(out());
+    ASSERT_EQ(names.size(), 40u);
+    EXPECT_EQ(names.front(), "F000.TXT");
+    EXPECT_EQ(names.back(), "F039.TXT");
+}
+
 // A folder below the destination on a file system of its own: files made
 // ahead on the destination's cannot take their names there, and are written
 // there by name instead, as are the files after them.
