@@ -57,7 +57,10 @@ void TDatFile::open(const std::string &fileName, Opening opening)
         m_fileName.clear();
         return;
     case importjournal::State::Applies:
-        // Read as the recovery file describes it; the next writer puts it on disk.
+        // The game reads only the archive: put its directory back at once
+        // when this open may write it. Otherwise read as the recovery file
+        // describes it until an open or a command that may write comes.
+        applyRecovery();
         if (!LoadDirectory()) {
             fail(static_cast<DatError>(m_errorCode), fileName);
             m_fileName.clear();
@@ -157,6 +160,28 @@ bool TDatFile::beginWrite()
         }
     }
     return true;
+}
+
+void TDatFile::applyRecovery()
+{
+    // Another reader may be reading through the recovery file; it then stays
+    // for the next open that has the archive alone.
+    if (m_readOnly || !m_archive.tryLock(platform::File::Lock::Exclusive))
+        return;
+    // A failed write leaves the recovery file, which still describes the archive.
+    if (importjournal::apply(m_fileName, m_archive, m_recovery))
+        m_recovery = {};
+    endWrite();
+}
+
+std::string TDatFile::RecoveryNotice() const
+{
+    if (m_recovery.state != importjournal::State::Applies)
+        return {};
+    return m_fileName + ": the archive on disk has lost its directory to an interrupted write, and the game cannot "
+        + "read it; its recovery file " + importjournal::pathFor(m_fileName)
+        + " holds the directory. Open the archive again as a user who may write it, with no other program "
+          "using it, to put the directory back.";
 }
 
 void TDatFile::endWrite()

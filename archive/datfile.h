@@ -12,6 +12,8 @@
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
 #include "archive/importjournal.h"
+#include "archive/importnames.h"
+#include "archive/importpipeline.h"
 #include "archive/importsettings.h"
 #include "platform/fileio.h"
 
@@ -38,6 +40,8 @@ struct ImportSummary {
     std::uint32_t added = 0;
     // Entries of the archive that an imported file of the same name replaced.
     std::uint32_t replaced = 0;
+    // Files left out because their bytes equal the entry they would replace.
+    std::uint32_t unchanged = 0;
     // Names that two files of this one import mapped to; the later file won.
     std::vector<std::string> importedTwice;
 };
@@ -110,6 +114,11 @@ public:
     const std::string &FileName() const { return m_fileName; }
     // The archive could not be opened for writing: only reading commands work.
     bool IsReadOnly() const { return m_readOnly; }
+    // Set when the archive on disk has lost its directory to an interrupted
+    // write and this open could not put it back (it may not write, or another
+    // program has the archive): what is read comes from the recovery file,
+    // which the game never reads. Says what to do; empty otherwise.
+    std::string RecoveryNotice() const;
     // False once a directory that was written could not be read back: the
     // object then refuses every command and should be closed.
     bool IsUsable() const { return m_usable; }
@@ -159,6 +168,9 @@ private:
     // unusable archive and one another Crateview holds, and puts a directory
     // an interrupted write left in a recovery file back on disk first.
     bool beginWrite();
+    // Puts the directory of an applying recovery file on disk when the
+    // archive may be written and nobody else has it; leaves it otherwise.
+    void applyRecovery();
     // Gives the archive back to readers after a command that writes.
     void endWrite();
     // Compaction, once the archive is taken for writing.
@@ -175,6 +187,10 @@ private:
     // at its directory after a recovery point, then the bodies that
     // `appendBodies` writes (`count` items) merged into the directory.
     void runImport(std::uint32_t count, const std::function<void(ImportWriter &)> &appendBodies);
+    // Which of an import's files equal the entry they would replace; those
+    // are no longer wanted.
+    std::vector<bool> unchangedFiles(const std::vector<std::string> &files,
+        const std::vector<importnames::ImportName> &names, std::vector<importpipeline::Job> &jobs);
     // After item `index` of an import: the bar, the count left and the message
     // pump; false once Cancel was asked for.
     bool importItemDone(std::uint32_t index, std::uint32_t count);

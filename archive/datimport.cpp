@@ -8,15 +8,18 @@
 #include "archive/datfile.h"
 #include "archive/datformat.h"
 #include "archive/directoryedit.h"
+#include "archive/gameorder.h"
 #include "archive/importbody.h"
 #include "archive/importjournal.h"
 #include "archive/importnames.h"
 #include "archive/importpipeline.h"
 #include "archive/importwriter.h"
+#include "archive/samecontent.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 void TDatFile::runImport(std::uint32_t count, const std::function<void(ImportWriter &)> &appendBodies)
 {
@@ -111,6 +114,8 @@ void TDatFile::ImportFiles(
             jobs.push_back({sourcePath, name.skipReason.empty(), largest});
         }
 
+        const std::vector<bool> unchanged = unchangedFiles(files, names, jobs);
+
         std::unique_ptr<importpipeline::Pipeline> pipeline;
         if (m_importSettings.workers > 0 && count > 0) {
             pipeline = std::make_unique<importpipeline::Pipeline>(jobs, m_importSettings, writer.pool());
@@ -124,7 +129,9 @@ void TDatFile::ImportFiles(
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::string &sourcePath = files[i];
             m_host.setStatus(sourcePath);
-            if (!jobs[i].wanted) {
+            if (unchanged[i]) {
+                ++m_lastImport.unchanged;
+            } else if (!jobs[i].wanted) {
                 m_host.reportSkipped(sourcePath, names[i].skipReason);
             } else {
                 writer.start(sourcePath, names[i].archiveName);
@@ -146,4 +153,43 @@ void TDatFile::ImportFiles(
         // The workers give up the files after the last one written.
         pipeline.reset();
     });
+}
+
+std::vector<bool> TDatFile::unchangedFiles(const std::vector<std::string> &files,
+    const std::vector<importnames::ImportName> &names, std::vector<importpipeline::Job> &jobs)
+{
+    std::vector<bool> unchanged(files.size(), false);
+    const std::vector<datformat::DatEntry> records = Records();
+    std::unordered_map<std::string, std::size_t> byName;
+    byName.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        byName[gameorder::matchKey(records[i].name)] = i; // the game's search may take either; the last stays
+    // A name given twice keeps the later file's bytes through the merge: left alone.
+    std::unordered_map<std::string, std::size_t> timesGiven;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (jobs[i].wanted)
+            ++timesGiven[gameorder::matchKey(names[i].archiveName)];
+    BodyReader reader;
+    for (std::size_t i = 0; i < files.size() && !m_cancelRequested; ++i) {
+        if (!jobs[i].wanted)
+            continue;
+        const std::string key = gameorder::matchKey(names[i].archiveName);
+        const auto found = byName.find(key);
+        if (found == byName.end() || timesGiven[key] != 1)
+            continue;
+        const datformat::DatEntry &record = records[found->second];
+        BodyLocation where;
+        where.packed = record.readsAsPacked();
+        where.realSize = record.realSize;
+        where.packedSize = record.packedSize;
+        where.offset = record.offset;
+        where.dataEnd = DataEnd();
+        m_host.setStatus(files[i]);
+        if (samecontent::diskFileMatchesBody(files[i], m_archive, where, reader)) {
+            unchanged[i] = true;
+            jobs[i].wanted = false;
+        }
+        m_host.processMessages();
+    }
+    return unchanged;
 }

@@ -41,9 +41,51 @@ long long ItemMatcher::match(std::string_view name) const
     return found;
 }
 
+ArchiveSpelling::ArchiveSpelling(const std::vector<datformat::DatEntry> &records)
+{
+    m_entries.reserve(records.size());
+    for (const datformat::DatEntry &record : records) {
+        std::string key = gameorder::matchKey(record.name);
+        learnFolders(record.name, key);
+        m_entries.try_emplace(std::move(key), record.name);
+    }
+}
+
+void ArchiveSpelling::learnFolders(std::string_view name, std::string_view key)
+{
+    // The first spelling of a folder stays; a deeper folder known means all above it are.
+    for (std::size_t slash = key.rfind('\\'); slash != std::string_view::npos && slash > 0;
+         slash = key.rfind('\\', slash - 1)) {
+        if (!m_folders.try_emplace(std::string(key.substr(0, slash)), name.substr(0, slash)).second)
+            break;
+    }
+}
+
+std::string ArchiveSpelling::spell(std::string_view name)
+{
+    const std::string key = gameorder::matchKey(name);
+    if (const auto entry = m_entries.find(key); entry != m_entries.end())
+        return entry->second;
+    std::string spelled(name);
+    std::replace(spelled.begin(), spelled.end(), '/', '\\');
+    for (std::size_t slash = key.rfind('\\'); slash != std::string::npos && slash > 0;
+         slash = key.rfind('\\', slash - 1)) {
+        const auto folder = m_folders.find(key.substr(0, slash));
+        if (folder != m_folders.end()) {
+            spelled.replace(0, slash, folder->second);
+            break;
+        }
+    }
+    learnFolders(spelled, key);
+    return spelled;
+}
+
 Merged mergeImported(std::vector<datformat::DatEntry> records, std::vector<datformat::DatEntry> added)
 {
     Merged result;
+    ArchiveSpelling spelling(records);
+    for (datformat::DatEntry &record : added)
+        record.name = spelling.spell(record.name);
     // The last record of each imported name wins.
     std::unordered_map<std::string, std::size_t> lastOf;
     for (std::size_t i = 0; i < added.size(); ++i) {

@@ -28,8 +28,28 @@ private:
     std::size_t m_count = 0;
 };
 
+// Names for new records, spelled as the archive already spells them: the
+// name of the entry a record replaces, or else its folders as the archive
+// (or a name spelled before it) has them, so an import never makes a twin
+// folder that differs only in case.
+class ArchiveSpelling
+{
+public:
+    explicit ArchiveSpelling(const std::vector<datformat::DatEntry> &records);
+    // `name` with the archive's spelling; later names follow the folders it adds.
+    std::string spell(std::string_view name);
+
+private:
+    void learnFolders(std::string_view name, std::string_view key);
+
+    // Keys of entries and of folders (without the last '\\') to their spelling.
+    std::unordered_map<std::string, std::string> m_entries;
+    std::unordered_map<std::string, std::string> m_folders;
+};
+
 // `added` replaces every record of `records` with an equal name, and a later
-// record of `added` replaces an earlier one of the same name.
+// record of `added` replaces an earlier one of the same name. Added records
+// are spelled as the archive spells them (ArchiveSpelling).
 struct Merged {
     std::vector<datformat::DatEntry> records;
     std::uint32_t replaced = 0;

@@ -195,7 +195,11 @@ int checkArchive(const std::string &archive)
             "%llu bytes of the data area are used by no entry\n", static_cast<unsigned long long>(report.unusedBytes));
     std::printf("%llu bytes in all once extracted, from an archive of %llu bytes\n",
         static_cast<unsigned long long>(report.totalRealSize), static_cast<unsigned long long>(report.archiveSize));
-    return outcome(report.foundProblems());
+    // The game reads the file on disk, which this check could not put right.
+    const std::string notice = dat->RecoveryNotice();
+    if (!notice.empty())
+        std::fprintf(stderr, "%s\n", escapeFor(stderr, notice).c_str());
+    return outcome(report.foundProblems() || !notice.empty());
 }
 
 int deleteEntries(const std::string &archive, const std::vector<std::string> &items)

@@ -102,11 +102,19 @@ void TForm1::closeArchive()
 void TForm1::showArchiveState()
 {
     QString state;
+    QString why;
     if (archiveUsable() && Archive->Layout() == ArchiveLayout::Fallout1)
         state = QStringLiteral("Fallout 1 archive (read-only)");
     else if (archiveUsable() && !archiveWritable())
         state = QStringLiteral("read-only");
+    // The game reads the file on disk, which lacks what this window shows.
+    if (archiveUsable() && !Archive->RecoveryNotice().empty()) {
+        state = QStringLiteral("Not repaired: the directory is only in the recovery file")
+            + (state.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(state));
+        why = QString::fromStdString(Archive->RecoveryNotice());
+    }
     ArchiveState->setText(state);
+    ArchiveState->setToolTip(why);
     ListView1->setDropsAllowed(archiveWritable());
     ToolButton8->setEnabled(archiveWritable() && ListView1->selectionModel()->hasSelection());
 }

@@ -136,6 +136,8 @@ void TForm1::importSummary(const std::string &folder, const ImportSummary &done)
         = QStringLiteral("Imported %1 into %2").arg(countText(done.added, "file", "files"), folderText(folder));
     if (done.replaced > 0)
         text += QStringLiteral("; %1 of the same name replaced").arg(countText(done.replaced, "entry", "entries"));
+    if (done.unchanged > 0)
+        text += QStringLiteral("; %1 unchanged").arg(countText(done.unchanged, "file", "files"));
     if (!done.importedTwice.empty())
         text += QStringLiteral("; %1 given twice, the later file kept")
                     .arg(countText(done.importedTwice.size(), "name", "names"));
@@ -168,10 +170,11 @@ void TForm1::importDropped(const QList<QUrl> &urls, const std::string &folder)
                 const ImportSummary &done = Archive->LastImport();
                 total.added += done.added;
                 total.replaced += done.replaced;
+                total.unchanged += done.unchanged;
                 total.importedTwice.insert(
                     total.importedTwice.end(), done.importedTwice.begin(), done.importedTwice.end());
                 // A failure is shown by the import itself; a cancel ends the drop.
-                if (done.added < files.size() || Archive->CancelRequested())
+                if (done.added + done.unchanged < files.size() || Archive->CancelRequested())
                     break;
             }
         },

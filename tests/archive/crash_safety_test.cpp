@@ -55,36 +55,27 @@ std::vector<datformat::DatEntry> recordsOf(const std::string &bytes)
     return parseArchive(bytes).records;
 }
 
-// Opens the archive as the next Crateview would and tells whether it holds
-// the old files, all new files, or neither: first as a reader, which must see
-// one of the two without writing, then as a writer, which must put that one
-// on disk byte for byte.
+// Opens the archive as the next `list` would and tells whether the file on
+// disk, read apart from the engine, holds the old files or all new files: the
+// game reads only that file, so the open must have put a directory that an
+// interrupted write took away back on disk, and what it shows must be that.
 std::string stateAfterReopen(const std::string &path, const std::string &old, const std::string &complete)
 {
-    const std::string killed = readFile(path);
-    std::string seen;
+    std::vector<datformat::DatEntry> seen;
     {
         RecordingHost host;
         TDatFile reader(path, 1, host);
         if (reader.ErrorPending())
             return "refused with code " + std::to_string(reader.ErrorCode());
-        const auto records = reader.Records();
-        seen = records == recordsOf(old) ? "old" : records == recordsOf(complete) ? "complete" : "mixed";
-    }
-    if (readFile(path) != killed)
-        return "written by a reader";
-    {
-        RecordingHost host;
-        TDatFile writer(path, 1, host);
-        writer.ImportFiles({}, "0", ""); // writes nothing new, but puts a recovered directory on disk
-        if (!host.errors.empty())
-            return "refused to write: " + host.errors.front();
+        if (!reader.RecoveryNotice().empty())
+            return "read through the recovery file";
+        seen = reader.Records();
     }
     if (fileExists(importjournal::pathFor(path)))
         return "recovery file left";
     const std::string bytes = readFile(path);
     const std::string onDisk = bytes == old ? "old" : bytes == complete ? "complete" : "mixed";
-    return onDisk == seen ? onDisk : "read as " + seen + ", written as " + onDisk;
+    return seen == recordsOf(bytes) ? onDisk : "shown other than written, on disk " + onDisk;
 }
 
 // Saves the recovery file an interrupted write of `old` at `cut` leaves.
@@ -367,23 +358,30 @@ TEST(CrashSafety, TheRecoveryFileGivesTheOldDirectoryOnlyToAnArchiveThatLacksOne
         ASSERT_TRUE(saveFor(path, old, cut)) << c.what;
         writeFile(path, c.archive);
         {
-            // A reader sees the archive as it must be, and writes nothing.
+            // While another program reads the archive, an open cannot put the
+            // directory back: it reads through the recovery file, writes
+            // nothing, and says so.
+            bool writable = false;
+            const platform::File otherReader = platform::openArchive(path, writable);
+            ASSERT_TRUE(otherReader.isOpen()) << c.what;
             RecordingHost host;
             TDatFile reader(path, 1, host);
             ASSERT_FALSE(reader.ErrorPending()) << c.what;
             EXPECT_EQ(reader.Records(), recordsOf(c.recovered ? old : c.archive)) << c.what;
+            EXPECT_EQ(reader.RecoveryNotice().empty(), !c.recovered) << c.what;
             reader.ExtractFiles(nullptr, scratch.at("out"));
             EXPECT_EQ(readFile(scratch.at("out/OLD1.TXT")), "old one again") << c.what;
             std::filesystem::remove_all(scratch.at("out"));
         }
         EXPECT_EQ(readFile(path), c.archive) << c.what;
-        // A recovery file the archive does not need is gone; one it needs waits for a writer.
+        // A recovery file the archive does not need is gone; one it needs waits.
         EXPECT_EQ(fileExists(importjournal::pathFor(path)), c.recovered) << c.what;
         {
+            // The next open that has the archive alone puts it on disk.
             RecordingHost host;
-            TDatFile writer(path, 1, host);
-            writer.ImportFiles({}, "0", "");
-            EXPECT_TRUE(host.errors.empty()) << c.what;
+            TDatFile next(path, 1, host);
+            ASSERT_FALSE(next.ErrorPending()) << c.what;
+            EXPECT_EQ(next.RecoveryNotice(), "") << c.what;
         }
         EXPECT_EQ(readFile(path), c.recovered ? old : c.archive) << c.what;
         EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;

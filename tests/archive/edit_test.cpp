@@ -250,9 +250,10 @@ TEST_F(EditTest, TheGameFindsEveryNameWithItsNewestBytes)
     }
 }
 
-// Each rename rewrites the whole directory; a kill at any moment must leave
-// one of the two names, never a broken archive.
-TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectory)
+// Each rename or delete rewrites the whole directory; a kill at any moment
+// must leave, once the next `list` has opened the archive, a file on disk that
+// holds the old directory or the new one, read apart from the engine.
+TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectoryOnDisk)
 {
     ArchiveBuilder builder;
     for (int i = 0; i < 20000; ++i)
@@ -277,21 +278,63 @@ TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectory)
         child.kill();
         child.wait();
 
-        RecordingHost reopenHost;
-        TDatFile dat(path, 1, reopenHost);
-        ASSERT_FALSE(dat.ErrorPending()) << "round " << round;
-        EXPECT_EQ(dat.FileCount(), 20001u);
-        EXPECT_EQ(dat.CountMatches("moving\\one.txt") + dat.CountMatches("moved\\one.txt"), 1u);
-        // A kill while the new directory was being written leaves the recovery
-        // file: opening reads through it, and the next write puts it on disk.
-        if (fileExists(sidefiles::recoveryPath(path))) {
-            const bool moved = dat.CountMatches("moved\\one.txt") == 1;
-            EXPECT_EQ(dat.RenameEntry(moved ? "moved" : "moving", moved ? "moving" : "moved").refusal,
-                directoryedit::RenameRefusal::None);
-            EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path)));
-            EXPECT_EQ(dat.FileCount(), 20001u);
+        {
+            RecordingHost reopenHost;
+            TDatFile listed(path, 1, reopenHost);
+            ASSERT_FALSE(listed.ErrorPending()) << "round " << round;
         }
+        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
+        const auto records = parseArchive(readFile(path)).records;
+        EXPECT_EQ(records.size(), 20001u) << "round " << round;
+        const bool moving = gameLookup(records, "moving\\one.txt") != nullptr;
+        const bool moved = gameLookup(records, "moved\\one.txt") != nullptr;
+        EXPECT_NE(moving, moved) << "round " << round;
     }
+}
+
+TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < 20000; ++i)
+        builder.stored("data\\f" + std::to_string(i) + ".txt", std::to_string(i));
+    builder.writeTo(path);
+    const std::string old = readFile(path);
+    const auto started = std::chrono::steady_clock::now();
+    {
+        std::vector<std::string> unmatched;
+        ASSERT_TRUE(reopen().DeleteEntries({"data\\f1.txt"}, unmatched));
+        archive.reset();
+    }
+    const auto span
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const std::string deleted = readFile(path);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<long> delays(0, span + span / 4);
+    bool sawOld = false;
+    for (int round = 0; round < 8; ++round) {
+        writeFile(path, old);
+        ChildProcess child([&](int fd) {
+            RecordingHost quiet;
+            TDatFile dat(path, 1, quiet);
+            report(fd, "started");
+            std::vector<std::string> unmatched;
+            dat.DeleteEntries({"data\\f1.txt"}, unmatched);
+        });
+        child.waitForReport();
+        std::this_thread::sleep_for(std::chrono::microseconds(delays(random)));
+        child.kill();
+        child.wait();
+        {
+            RecordingHost reopenHost;
+            TDatFile listed(path, 1, reopenHost);
+            ASSERT_FALSE(listed.ErrorPending()) << "round " << round;
+        }
+        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
+        const std::string bytes = readFile(path);
+        EXPECT_TRUE(bytes == old || bytes == deleted) << "round " << round;
+        sawOld = sawOld || bytes == old;
+    }
+    EXPECT_TRUE(sawOld);
 }
 
 TEST_F(EditTest, ACompactionKilledAtAnyMomentLeavesTheOldOrTheCompactedArchive)

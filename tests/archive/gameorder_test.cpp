@@ -83,10 +83,41 @@ TEST(DirectoryEdit, AnImportedNameReplacesEveryEqualEntryAndTheLaterImportWins)
 {
     const auto merged = directoryedit::mergeImported(
         entries({"A.TXT", "a.txt", "B.TXT", "art\\x.frm"}), entries({"ART/X.FRM", "new.txt", "NEW.TXT"}));
-    // Two equal old names stay as long as nothing replaces them.
-    EXPECT_EQ(namesOf(merged.records), (std::vector<std::string>{"A.TXT", "a.txt", "B.TXT", "ART/X.FRM", "NEW.TXT"}));
+    // Two equal old names stay as long as nothing replaces them; a replacing
+    // record keeps the name of the entry it replaces.
+    EXPECT_EQ(namesOf(merged.records), (std::vector<std::string>{"A.TXT", "a.txt", "B.TXT", "art\\x.frm", "NEW.TXT"}));
     EXPECT_EQ(merged.replaced, 1u);
     EXPECT_EQ(merged.addedTwice, std::vector<std::string>{"NEW.TXT"});
+}
+
+// The game matches folders in either case, and the window shows one folder
+// for each spelling: new names take the spelling the archive already has.
+TEST(DirectoryEdit, ImportedNamesKeepTheArchivesSpellingOfItsFolders)
+{
+    const std::vector<std::string> archive
+        = {"text\\english\\dialog\\a.msg", "ART\\CRITTERS\\HMJMPSAA.FRM", "Readme.txt"};
+    const struct {
+        std::vector<std::string> added;
+        std::vector<std::string> spelled;
+    } cases[] = {
+        {{"TEXT\\ENGLISH\\DIALOG\\B.MSG"}, {"text\\english\\dialog\\B.MSG"}},
+        {{"TEXT\\ENGLISH\\DIALOG\\A.MSG"}, {"text\\english\\dialog\\a.msg"}},
+        {{"readme.TXT"}, {"Readme.txt"}},
+        // Only the folders the archive has; a new one keeps the name given.
+        {{"Text/English/Cuts/Intro.txt"}, {"text\\english\\Cuts\\Intro.txt"}},
+        {{"art\\critters\\new\\x.frm"}, {"ART\\CRITTERS\\new\\x.frm"}},
+        // A folder new to the archive is spelled as the first name that brought it.
+        {{"Proto\\Items\\1.pro", "PROTO\\ITEMS\\2.pro", "proto\\critters\\3.pro"},
+            {"Proto\\Items\\1.pro", "Proto\\Items\\2.pro", "Proto\\critters\\3.pro"}},
+        {{"textual.txt", "texts\\a.txt"}, {"textual.txt", "texts\\a.txt"}},
+    };
+    for (const auto &c : cases) {
+        directoryedit::ArchiveSpelling spelling(entries(archive));
+        std::vector<std::string> spelled;
+        for (const std::string &name : c.added)
+            spelled.push_back(spelling.spell(name));
+        EXPECT_EQ(spelled, c.spelled) << c.added.front();
+    }
 }
 
 TEST(DirectoryEdit, DeleteTakesFilesAndWholeFoldersOrNothing)

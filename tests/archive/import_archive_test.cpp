@@ -4,6 +4,7 @@
 // was written.
 
 #include "archive/datfile.h"
+#include "archive/gameorder.h"
 #include "archive/importjournal.h"
 #include "archivebuilder.h"
 #include "dat1builder.h"
@@ -75,9 +76,12 @@ TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
     EXPECT_EQ(dat.LastImport().replaced, 1u);
     EXPECT_EQ(readFile(otherPath), other);
     const std::string bytes = readFile(path);
-    const auto copied = bodies(bytes);
+    std::map<std::string, std::pair<datformat::DatEntry, std::string>> copied;
+    for (auto &[name, copy] : bodies(bytes))
+        copied[gameorder::matchKey(name)] = std::move(copy);
     for (const auto &[name, source] : bodies(other)) {
-        const auto found = copied.find("MOD\\" + name);
+        // Below the archive's own spelling of the folders.
+        const auto found = copied.find(gameorder::matchKey("MOD\\" + name));
         ASSERT_NE(found, copied.end()) << name;
         const auto &[record, body] = found->second;
         EXPECT_EQ(body, source.second) << name;
@@ -92,6 +96,7 @@ TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
         EXPECT_EQ(found->offset, record.offset) << record.name;
     }
     EXPECT_EQ(contentOf(bytes, *gameLookup(records, "MOD\\TEXT\\ENGLISH\\GAME\\MISC.MSG")), text);
+    EXPECT_EQ(gameLookup(records, "MOD\\ART\\ITEMS\\ALPHA.FRM")->name, "MOD\\ART\\ITEMS\\alpha.frm");
     EXPECT_EQ(contentOf(bytes, *gameLookup(records, "readme.txt")), "stays");
 }
 

@@ -161,7 +161,7 @@ TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
     dat.ImportFiles({diskFile("one/A.TXT", "new a"), diskFile("two/A.TXT", "newer a")}, "0", "");
     EXPECT_EQ(dat.LastImport().added, 2u);
     EXPECT_EQ(dat.LastImport().replaced, 2u);
-    EXPECT_EQ(dat.LastImport().importedTwice, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(dat.LastImport().importedTwice, std::vector<std::string>{"a.txt"});
 
     const std::string after = readFile(path);
     const ParsedArchive parsed = parseArchive(after);
@@ -171,8 +171,9 @@ TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
     std::vector<std::string> names;
     for (const auto &record : parsed.records)
         names.push_back(record.name);
-    // The later file won; untouched duplicates stay; old records keep their bytes.
-    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "ART\\X.FRM", "B.TXT", "B.TXT", "ODD.BIN"}));
+    // The later file won, under the name of the first entry it replaced;
+    // untouched duplicates stay; old records keep their bytes.
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "ART\\X.FRM", "B.TXT", "B.TXT", "ODD.BIN"}));
     EXPECT_EQ(contentOf(after, parsed.records[0]), "newer a");
     EXPECT_EQ(parsed.records[0].offset, oldParsed.directoryStart + 5);
     EXPECT_EQ(parsed.records[1], oldParsed.records[1]);
@@ -187,6 +188,62 @@ TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
     EXPECT_EQ(again.records[0].name, "a.txt");
     EXPECT_EQ(contentOf(readFile(path), again.records[0]), "third a");
     EXPECT_EQ(dat.LastImport().replaced, 1u);
+}
+
+// A folder imported into an archive that spells its folders otherwise lands
+// in those folders: the window would show twins the game takes for one.
+TEST_F(ImportTest, AFolderImportKeepsTheArchivesSpellingOfItsFolders)
+{
+    TDatFile &dat = open(ArchiveBuilder().stored("text\\english\\dialog\\bcbaiker.msg", "old"));
+    const std::string base = scratch.at("mod");
+    dat.ImportFiles({diskFile("mod/TEXT/ENGLISH/DIALOG/BCBaiker.msg", "new"),
+                        diskFile("mod/TEXT/ENGLISH/DIALOG/NEW.MSG", "n"), diskFile("mod/Art/X.FRM", "x")},
+        base, "");
+    EXPECT_EQ(namesInArchive(),
+        (std::vector<std::string>{
+            "Art\\X.FRM", "text\\english\\dialog\\bcbaiker.msg", "text\\english\\dialog\\NEW.MSG"}));
+    dat.ImportFiles({diskFile("one/B.TXT", "b")}, "0", "ART\\");
+    EXPECT_EQ(namesInArchive().front(), "Art\\B.TXT");
+}
+
+// Importing the same folder again writes no body for a file whose bytes equal
+// the entry it would replace: the archive does not grow.
+TEST_F(ImportTest, AFileEqualToTheEntryItWouldReplaceIsLeftOut)
+{
+    TDatFile &dat = open(ArchiveBuilder().compressed("DATA\\PACKED.TXT", textLikeBytes(5000, 1)));
+    const std::string base = scratch.at("mod");
+    const std::vector<std::string> files
+        = {diskFile("mod/DATA/packed.txt", textLikeBytes(5000, 1)), diskFile("mod/DATA/A.TXT", textLikeBytes(3000, 2)),
+            diskFile("mod/DATA/EMPTY.TXT", ""), diskFile("mod/DATA/B.BIN", randomBytes(2000, 3))};
+    dat.ImportFiles(files, base, "");
+    EXPECT_EQ(dat.LastImport().added, 3u);
+    EXPECT_EQ(dat.LastImport().unchanged, 1u);
+    EXPECT_EQ(dat.LastImport().replaced, 0u);
+    const std::string once = readFile(path);
+
+    for (unsigned workers : {0u, 2u}) {
+        dat.SetImportSettings(withWorkers(workers));
+        dat.ImportFiles(files, base, "");
+        EXPECT_EQ(dat.LastImport().added, 0u);
+        EXPECT_EQ(dat.LastImport().unchanged, 4u);
+        EXPECT_EQ(readFile(path), once) << workers << " workers";
+    }
+
+    // One byte changed, or a size that differs: only that file comes in.
+    std::string changed = textLikeBytes(3000, 2);
+    changed[2999] ^= 1;
+    writeFile(files[1], changed);
+    writeFile(files[3], randomBytes(2001, 3));
+    dat.ImportFiles(files, base, "");
+    EXPECT_EQ(dat.LastImport().added, 2u);
+    EXPECT_EQ(dat.LastImport().unchanged, 2u);
+    EXPECT_EQ(dat.LastImport().replaced, 2u);
+    const std::string after = readFile(path);
+    for (const auto &[name, content] : archiveContents(after)) {
+        if (name == "DATA\\A.TXT") {
+            EXPECT_EQ(content, changed);
+        }
+    }
 }
 
 // Another tool may leave unused bytes after the last record; the new records
