@@ -90,15 +90,13 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
 
     // A body that several records share is read once; what it gives holds for all.
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>, std::string> verdicts;
-    archive.ResetScan();
-    while (archive.FindNext("", true)) {
-        report.totalRealSize += archive.EntryRealSize();
+    for (const DatRecord &record : archive.Entries()) {
+        report.totalRealSize += record.EntryRealSize();
         const auto key = std::make_tuple(
-            archive.EntryOffset(), archive.EntryPackedSize(), archive.EntryRealSize(), archive.EntryPacked() != 0);
+            record.EntryOffset(), record.EntryPackedSize(), record.EntryRealSize(), record.EntryPacked() != 0);
         auto verdict = verdicts.find(key);
         if (verdict == verdicts.end()) {
-            // Verifying reads bodies but not the directory, so the scan stays put.
-            std::string problem = archive.VerifyEntry(keepGoing);
+            std::string problem = archive.VerifyEntry(record, keepGoing);
             if (keepGoing && !keepGoing()) {
                 report.interrupted = true;
                 break;
@@ -106,7 +104,7 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
             verdict = verdicts.emplace(key, std::move(problem)).first;
         }
         if (!verdict->second.empty())
-            report.damaged.push_back({archive.EntryName(), verdict->second});
+            report.damaged.push_back({std::string(record.EntryName()), verdict->second});
     }
     return report;
 }

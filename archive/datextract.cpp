@@ -64,14 +64,14 @@ struct ExtractVisit {
     std::optional<std::vector<std::string>> components;
 };
 
-BodyLocation TDatFile::currentBody() const
+BodyLocation TDatFile::bodyOf(const DatRecord &record) const
 {
     BodyLocation where;
-    where.packed = m_entryPacked != 0;
+    where.packed = record.EntryPacked() != 0;
     where.lzss = m_layout == ArchiveLayout::Fallout1;
-    where.realSize = m_entryRealSize;
-    where.packedSize = m_entryPackedSize;
-    where.offset = m_entryOffset;
+    where.realSize = record.EntryRealSize();
+    where.packedSize = record.EntryPackedSize();
+    where.offset = record.EntryOffset();
     where.dataEnd = DataEnd();
     return where;
 }
@@ -95,12 +95,8 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
         index.emplace(*selection);
         std::vector<std::string_view> sorted;
         sorted.reserve(m_fileCount);
-        const unsigned char *record = m_directoryImage.data();
-        for (std::uint32_t i = 0; i < m_fileCount; ++i) {
-            const datformat::RecordView view = datformat::readRecord(record);
-            sorted.push_back(view.displayName());
-            record += view.recordSize();
-        }
+        for (const DatRecord &record : Entries())
+            sorted.push_back(record.EntryName());
         std::sort(sorted.begin(), sorted.end());
         total = index->countMatches(sorted);
     }
@@ -112,21 +108,20 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     std::vector<ExtractVisit> visits;
     std::uint64_t neededBytes = 0;
     std::uint32_t visited = 0;
-    ResetScan();
-    while (FindNext("", true)) {
+    for (const DatRecord &record : Entries()) {
         ++visited;
         ExtractVisit visit;
         if (index) {
-            if (index->take(m_entryName) < 0)
+            if (index->take(record.EntryName()) < 0)
                 continue;
             visit.showName = true;
         }
-        visit.name = m_entryName;
-        visit.where = currentBody();
+        visit.name = record.EntryName();
+        visit.where = bodyOf(record);
         visit.step = visited % step == 0;
-        visit.components = archivepath::fileComponents(m_entryName);
+        visit.components = archivepath::fileComponents(visit.name);
         if (visit.components)
-            neededBytes += m_entryPacked ? m_entryRealSize : m_entryPackedSize;
+            neededBytes += record.EntryPacked() ? record.EntryRealSize() : record.EntryPackedSize();
         visits.push_back(std::move(visit));
     }
     if (selection && index) {
@@ -178,7 +173,6 @@ std::string TDatFile::writeVisits(
     bool replaceNone = false;
     std::string lastName;
     for (const ExtractVisit &visit : visits) {
-        m_entryName = visit.name;
         if (visit.showName) {
             m_host.setStatus(visit.name);
             lastName = visit.name;
@@ -328,10 +322,10 @@ void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64
                 + " bytes that could be read");
 }
 
-std::string TDatFile::VerifyEntry(const std::function<bool()> &keepGoing)
+std::string TDatFile::VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing)
 {
     if (!checkUsable())
         return datErrorMessage(ErrFatal);
     BodyReader reader;
-    return bodyProblem(reader.verify(m_archive, currentBody(), keepGoing));
+    return bodyProblem(reader.verify(m_archive, bodyOf(record), keepGoing));
 }

@@ -206,7 +206,6 @@ bool TDatFile::LoadDirectory()
     m_usedRecordBytes = 0;
     m_fileCount = 0;
     m_usable = false;
-    ResetScan();
 
     // The directory and trailer come from the file, or from the recovery file
     // when an interrupted write left the archive without them.
@@ -272,7 +271,6 @@ bool TDatFile::LoadDirectory()
     m_fileCount = fileCount;
     m_layout = ArchiveLayout::Fallout2;
     m_usable = true;
-    ResetScan();
     return true;
 }
 
@@ -298,71 +296,15 @@ bool TDatFile::loadFallout1()
     m_layout = ArchiveLayout::Fallout1;
     m_readOnly = true;
     m_usable = true;
-    ResetScan();
     return true;
 }
 
-void TDatFile::ResetScan()
+std::uint32_t TDatFile::CountMatches(std::string_view pattern) const
 {
-    m_scanCursor = 0;
-    m_scanIndex = 0;
-}
-
-bool TDatFile::FindNext(const std::string &pattern, bool withDetails)
-{
-    const unsigned char *image = m_directoryImage.data();
-    while (m_scanIndex < m_fileCount) {
-        ++m_scanIndex;
-        const datformat::RecordView record = datformat::readRecord(image + m_scanCursor);
-        m_scanCursor += record.recordSize();
-        m_nameLength = static_cast<std::uint32_t>(record.name.size());
-
-        const std::string_view name = record.displayName();
-        if (!name.starts_with(pattern))
-            continue;
-        m_entryName.assign(name);
-        if (withDetails) {
-            m_entryRealSize = record.realSize;
-            m_entryPackedSize = record.packedSize;
-            m_entryOffset = record.offset;
-            m_entryPacked = record.packedFlag;
-            if (m_entryPacked == 0 && record.readsAsPacked())
-                m_entryPacked = 1;
-        }
-        return true;
-    }
-    return false;
-}
-
-std::uint32_t TDatFile::CountMatches(const std::string &pattern)
-{
-    ResetScan();
     std::uint32_t count = 0;
-    while (FindNext(pattern, false))
-        ++count;
+    for (const DatRecord &record : Entries())
+        count += record.EntryName().starts_with(pattern) ? 1 : 0;
     return count;
-}
-
-std::string TDatFile::ChildName(const std::string &folder) const
-{
-    if (m_entryName.size() < folder.size())
-        return {};
-    const std::string rest = m_entryName.substr(folder.size());
-    const auto slash = rest.find('\\');
-    return slash == std::string::npos ? rest : rest.substr(0, slash + 1);
-}
-
-std::string TDatFile::EntryFolder() const
-{
-    const auto slash = m_entryName.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : m_entryName.substr(0, slash + 1);
-}
-
-std::string TDatFile::EntryFileName() const
-{
-    const auto slash = m_entryName.find_last_of('\\');
-    const std::string name = slash == std::string::npos ? m_entryName : m_entryName.substr(slash + 1);
-    return name.substr(0, datformat::MaxNameLength);
 }
 
 std::vector<datformat::DatEntry> TDatFile::Records() const

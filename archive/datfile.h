@@ -10,6 +10,7 @@
 #include "archive/bodyprefetcher.h"
 #include "archive/daterrors.h"
 #include "archive/datformat.h"
+#include "archive/datrecords.h"
 #include "archive/directoryedit.h"
 #include "archive/importjournal.h"
 #include "archive/importnames.h"
@@ -60,12 +61,11 @@ public:
     TDatFile &operator=(const TDatFile &) = delete;
 
     bool LoadDirectory();
-    void ResetScan();
-    bool FindNext(const std::string &pattern, bool withDetails);
-    std::uint32_t CountMatches(const std::string &pattern);
-    std::string ChildName(const std::string &folder) const;
-    std::string EntryFolder() const;
-    std::string EntryFileName() const;
+    // Every record, in directory order, for a reader's own walk; valid until
+    // the directory is read again (after any command that writes).
+    DatRecords Entries() const { return {m_directoryImage.data(), m_fileCount}; }
+    // How many records have names that begin with `pattern`, byte for byte.
+    std::uint32_t CountMatches(std::string_view pattern) const;
 
     // Extracts the selected entries (all when the list is empty) below
     // `destFolder`; file items found are removed from `selection`. Returns the
@@ -104,9 +104,9 @@ public:
 
     void ShowError();
 
-    // Why the current entry's body cannot be read back whole; empty when it
-    // can, or when `keepGoing` (asked at every 16 MB of a body) said stop.
-    std::string VerifyEntry(const std::function<bool()> &keepGoing = {});
+    // Why the record's body cannot be read back whole; empty when it can, or
+    // when `keepGoing` (asked at every 16 MB of a body) said stop.
+    std::string VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing = {});
 
     // Every record, decoded, in directory order.
     std::vector<datformat::DatEntry> Records() const;
@@ -138,19 +138,7 @@ public:
     // The progress window's Cancel, once confirmed; heard at the next check.
     void RequestCancel() { m_cancelRequested = true; }
 
-    // The current entry, as the scan left it.
-    const std::string &EntryName() const { return m_entryName; }
-    std::uint8_t EntryPacked() const { return m_entryPacked; }
-    std::uint32_t EntryRealSize() const { return m_entryRealSize; }
-    std::uint32_t EntryPackedSize() const { return m_entryPackedSize; }
-    std::uint32_t EntryOffset() const { return m_entryOffset; }
-    std::uint32_t ScanIndex() const { return m_scanIndex; }
-    std::uint32_t NameLength() const { return m_nameLength; }
-
 private:
-    // Writes the bodies and gathers the records of ImportFiles.
-    friend class ImportWriter;
-
     // How the constructor opens: creating, for whatever this user may do, or
     // for reading only (the source of an import).
     enum class Opening { Create, Existing, ForReading };
@@ -194,7 +182,7 @@ private:
     // After item `index` of an import: the bar, the count left and the message
     // pump; false once Cancel was asked for.
     bool importItemDone(std::uint32_t index, std::uint32_t count);
-    struct BodyLocation currentBody() const;
+    struct BodyLocation bodyOf(const DatRecord &record) const;
     // Writes the selected records; gives the name of the last one reached.
     std::string writeVisits(
         const std::vector<struct ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder);
@@ -222,15 +210,6 @@ private:
     std::uint32_t m_treeSize = 0;
     std::uint64_t m_dataEnd = 0;
     ArchiveLayout m_layout = ArchiveLayout::Fallout2;
-
-    std::size_t m_scanCursor = 0;
-    std::uint32_t m_scanIndex = 0;
-    std::uint32_t m_nameLength = 0;
-    std::string m_entryName;
-    std::uint8_t m_entryPacked = 0;
-    std::uint32_t m_entryRealSize = 0;
-    std::uint32_t m_entryPackedSize = 0;
-    std::uint32_t m_entryOffset = 0;
 
     bool m_errorPending = true;
     std::int32_t m_errorCode = 0;

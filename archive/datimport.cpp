@@ -53,12 +53,13 @@ void TDatFile::runImport(std::uint32_t count, const std::function<void(ImportWri
         endWrite();
         return abandon(ErrFatal, m_fileName + ": " + std::strerror(error));
     }
-    m_entryOffset = static_cast<std::uint32_t>(directoryStart);
-
     importbody::PiecePool pool;
-    ImportWriter writer(
-        *this, pool, directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize);
+    ImportWriter writer(m_archive, m_fileName, m_host, pool, directoryStart,
+        directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize);
     appendBodies(writer);
+    if (writer.failed())
+        fail(writer.errorCode(), writer.errorDetail());
+    m_lastImport.added = static_cast<std::uint32_t>(writer.added().size());
 
     m_host.setStatus("Updating inforamtion ...");
     if (m_lastImport.added == 0) {
@@ -67,7 +68,7 @@ void TDatFile::runImport(std::uint32_t count, const std::function<void(ImportWri
             fail(ErrCannotWriteOutput, m_fileName);
     } else {
         directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(writer.added()));
-        if (commitDirectory(std::move(merged.records), m_entryOffset)) {
+        if (commitDirectory(std::move(merged.records), writer.bodiesEnd())) {
             m_lastImport.replaced = merged.replaced;
             m_lastImport.importedTwice = std::move(merged.addedTwice);
         } else {

@@ -1,7 +1,5 @@
 #include "archive/importwriter.h"
 
-#include "archive/datfile.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -15,8 +13,15 @@ constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
 
 } // namespace
 
-ImportWriter::ImportWriter(TDatFile &archive, importbody::PiecePool &pool, std::uint64_t archiveSize)
-    : m_dat(archive), m_pool(pool), m_archiveSize(archiveSize), m_writtenBack(archive.m_entryOffset)
+ImportWriter::ImportWriter(platform::File &archive, const std::string &archivePath, ArchiveHost &host,
+    importbody::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize)
+    : m_archive(archive),
+      m_archivePath(archivePath),
+      m_host(host),
+      m_pool(pool),
+      m_offset(bodiesStart),
+      m_archiveSize(archiveSize),
+      m_writtenBack(bodiesStart)
 { }
 
 void ImportWriter::start(const std::string &source, const std::string &name)
@@ -43,8 +48,8 @@ void ImportWriter::copyBody(const platform::File &from, const BodyLocation &wher
 {
     if (!admit(where.packedSize))
         return;
-    if (!platform::copyRange(from, where.offset, m_dat.m_archive, m_dat.m_entryOffset, where.packedSize))
-        return fail(ErrCannotWriteOutput, m_dat.m_fileName + ": " + std::strerror(errno));
+    if (!platform::copyRange(from, where.offset, m_archive, m_offset, where.packedSize))
+        return fail(ErrCannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
     m_size = where.realSize;
     m_written = where.packedSize;
     add(flag);
@@ -53,15 +58,15 @@ void ImportWriter::copyBody(const platform::File &from, const BodyLocation &wher
 void ImportWriter::act(Event &event)
 {
     for (const std::uint8_t percent : event.percents)
-        m_dat.m_host.setStatus(*m_source + " [" + std::to_string(percent) + "%]");
+        m_host.setStatus(*m_source + " [" + std::to_string(percent) + "%]");
     switch (event.kind) {
     case EventKind::Begin:
         m_size = event.size;
         admit(event.size);
         break;
     case EventKind::Bytes:
-        if (!m_dat.m_archive.writeAt(event.piece.bytes.get(), event.piece.used, m_dat.m_entryOffset + m_written))
-            return fail(ErrCannotWriteOutput, m_dat.m_fileName + ": " + std::strerror(errno));
+        if (!m_archive.writeAt(event.piece.bytes.get(), event.piece.used, m_offset + m_written))
+            return fail(ErrCannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
         m_written += event.piece.used;
         break;
     case EventKind::StoredFollows:
@@ -117,27 +122,23 @@ void ImportWriter::finish(Ending ending, int error)
 
 void ImportWriter::add(std::uint8_t packed)
 {
-    m_dat.m_entryName = *m_name;
-    m_dat.m_nameLength = static_cast<std::uint32_t>(m_name->size());
-    m_dat.m_entryPacked = packed;
-    m_dat.m_entryRealSize = static_cast<std::uint32_t>(m_size);
-    m_dat.m_entryPackedSize = static_cast<std::uint32_t>(m_written);
-    m_added.push_back({*m_name, packed, m_dat.m_entryRealSize, m_dat.m_entryPackedSize, m_dat.m_entryOffset});
-    m_dat.m_entryOffset += m_dat.m_entryPackedSize;
+    m_added.push_back({*m_name, packed, static_cast<std::uint32_t>(m_size), static_cast<std::uint32_t>(m_written),
+        static_cast<std::uint32_t>(m_offset)});
+    m_offset += m_written;
     // The directory is written only once the bodies are on disk: have
     // them go there while the rest is deflated, not all at that moment.
-    if (m_dat.m_entryOffset - m_writtenBack >= WritebackEvery) {
-        m_dat.m_archive.startWriteback(m_writtenBack, m_dat.m_entryOffset - m_writtenBack);
-        m_writtenBack = m_dat.m_entryOffset;
+    if (m_offset - m_writtenBack >= WritebackEvery) {
+        m_archive.startWriteback(m_writtenBack, m_offset - m_writtenBack);
+        m_writtenBack = m_offset;
     }
     m_archiveSize += m_written + datformat::RecordOverhead + m_name->size();
-    ++m_dat.m_lastImport.added;
     m_done = true;
 }
 
 void ImportWriter::fail(DatError code, std::string detail)
 {
-    m_dat.fail(code, std::move(detail));
+    m_errorCode = code;
+    m_errorDetail = std::move(detail);
     m_failed = true;
     m_done = true;
 }

@@ -4,6 +4,7 @@
 // and gathers the records. A body copied as it stands from another archive
 // takes the same path to the disk and the same limits.
 
+#include "archive/archivehost.h"
 #include "archive/bodyreader.h"
 #include "archive/daterrors.h"
 #include "archive/datformat.h"
@@ -13,14 +14,14 @@
 #include <string>
 #include <vector>
 
-class TDatFile;
-
 class ImportWriter : public importbody::Sink
 {
 public:
-    // The archive is cut at its directory, which ends at `archiveSize` with
-    // the old directory still counted.
-    ImportWriter(TDatFile &archive, importbody::PiecePool &pool, std::uint64_t archiveSize);
+    // The archive at `archivePath` is cut at its directory, at `bodiesStart`,
+    // and would end at `archiveSize` with the old directory still counted.
+    // Bodies are written from `bodiesStart` on.
+    ImportWriter(platform::File &archive, const std::string &archivePath, ArchiveHost &host,
+        importbody::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize);
 
     // The next body is `source`'s (a disk path or an entry's name), to be stored as `name`.
     void start(const std::string &source, const std::string &name);
@@ -30,6 +31,11 @@ public:
     bool done() const { return m_done; }
     bool failed() const { return m_failed; }
     std::vector<datformat::DatEntry> &added() { return m_added; }
+    // Where the bodies written so far end: the next body's offset.
+    std::uint64_t bodiesEnd() const { return m_offset; }
+    // Why the import stopped, once failed().
+    DatError errorCode() const { return m_errorCode; }
+    const std::string &errorDetail() const { return m_errorDetail; }
     importbody::PiecePool &pool() { return m_pool; }
     // What the archive would measure with the old directory and every record added so far.
     std::uint64_t archiveSize() const { return m_archiveSize; }
@@ -45,8 +51,12 @@ private:
     void add(std::uint8_t packed);
     void fail(DatError code, std::string detail);
 
-    TDatFile &m_dat;
+    platform::File &m_archive;
+    const std::string &m_archivePath;
+    ArchiveHost &m_host;
     importbody::PiecePool &m_pool;
+    // The write cursor: where the next body goes.
+    std::uint64_t m_offset;
     // Nothing may take this past the format's 4 GiB.
     std::uint64_t m_archiveSize;
     std::vector<datformat::DatEntry> m_added;
@@ -59,4 +69,6 @@ private:
     bool m_failed = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_written = 0;
+    DatError m_errorCode = ErrFatal;
+    std::string m_errorDetail;
 };

@@ -92,17 +92,18 @@ int listArchive(const std::string &archive, const std::string &prefix)
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::string out;
     out.reserve(1 << 20);
-    dat->ResetScan();
-    while (dat->FindNext(pattern, true)) {
+    for (const DatRecord &record : dat->Entries()) {
         if (TerminalHost::interrupted())
             break;
-        appendEscaped(out, dat->EntryName(), terminal);
-        out += dat->EntryPacked() ? "\tPacked\t" : "\tNormal\t";
-        appendNumber(out, dat->EntryRealSize());
+        if (!record.EntryName().starts_with(pattern))
+            continue;
+        appendEscaped(out, record.EntryName(), terminal);
+        out += record.EntryPacked() ? "\tPacked\t" : "\tNormal\t";
+        appendNumber(out, record.EntryRealSize());
         out.push_back('\t');
-        appendNumber(out, dat->EntryPackedSize());
+        appendNumber(out, record.EntryPackedSize());
         out.push_back('\t');
-        appendNumber(out, dat->EntryOffset());
+        appendNumber(out, record.EntryOffset());
         out.push_back('\n');
         if (out.size() > (1 << 20) - 512) {
             std::fwrite(out.data(), 1, out.size(), stdout);

@@ -293,10 +293,9 @@ void TForm1::Find1Click()
                 const NamePattern wanted(pattern);
                 if (!Archive || m_engineRunning || wanted.empty())
                     return found;
-                Archive->ResetScan();
-                while (Archive->FindNext("", false))
-                    if (wanted.matches(Archive->EntryName()))
-                        found.push_back(Archive->EntryName());
+                for (const DatRecord &record : Archive->Entries())
+                    if (wanted.matches(record.EntryName()))
+                        found.emplace_back(record.EntryName());
                 return found;
             },
             [this](const std::string &name) { ShowEntry(name); });

@@ -51,18 +51,17 @@ void TForm1::buildFolderTree(const std::string &show)
     // Records of one folder mostly stand together: a record in the same folder
     // as the one before it finds every part of its path already there.
     std::string previousFolder;
-    Archive->ResetScan();
-    while (Archive->FindNext("", false)) {
-        const std::string &name = Archive->EntryName();
+    for (const DatRecord &record : Archive->Entries()) {
+        const std::string_view name = record.EntryName();
         const auto lastSlash = name.rfind('\\');
-        if (lastSlash == std::string::npos)
+        if (lastSlash == std::string_view::npos)
             continue;
         const std::string_view folder(name.data(), lastSlash + 1);
         if (folder == previousFolder)
             continue;
         FolderTreeModel::Node *parent = root;
         std::size_t start = 0;
-        for (std::size_t slash = name.find('\\'); slash != std::string::npos && slash <= lastSlash;
+        for (std::size_t slash = name.find('\\'); slash != std::string_view::npos && slash <= lastSlash;
              slash = name.find('\\', slash + 1)) {
             const std::string_view key(name.data(), slash + 1);
             FolderTreeModel::Node *node = m_folderTree->find(key);
@@ -117,9 +116,10 @@ void TForm1::FillFileList()
     std::size_t previousFolder = NoFolder;
     std::uint32_t counter = 0;
     const std::uint32_t step = matches / 15 + 1;
-    Archive->ResetScan();
-    while (Archive->FindNext(folder, true)) {
-        std::string name = Archive->ChildName(folder);
+    for (const DatRecord &record : Archive->Entries()) {
+        if (!record.EntryName().starts_with(folder))
+            continue;
+        std::string name(record.ChildName(folder));
         const bool isFolder = name.find('\\') != std::string::npos;
         if (isFolder)
             name.pop_back();
@@ -133,12 +133,12 @@ void TForm1::FillFileList()
                 previousFolder = seen->second = items->addFolder(std::move(name));
             } else {
                 previousFolder = NoFolder;
-                items->addFile(std::move(name), Archive->EntryPacked() != 0, Archive->EntryRealSize(),
-                    Archive->EntryPackedSize(), Archive->EntryOffset());
+                items->addFile(std::move(name), record.EntryPacked() != 0, record.EntryRealSize(),
+                    record.EntryPackedSize(), record.EntryOffset());
             }
         }
         if (isFolder && previousFolder != NoFolder)
-            items->addBelowFolder(previousFolder, Archive->EntryRealSize());
+            items->addBelowFolder(previousFolder, record.EntryRealSize());
         if (++counter % step == 0)
             ListProgress->setValue(ListProgress->value() + m_listProgressStep);
     }

@@ -64,14 +64,12 @@ void LendArchivePalettes(ViewerServices &services, TForm1 &form)
         std::vector<std::string> names;
         if (!window || !window->Archive || window->engineRunning())
             return names;
-        TDatFile &archive = *window->Archive;
-        archive.ResetScan();
-        while (archive.FindNext("", false)) {
-            std::string low = archive.EntryName();
+        for (const DatRecord &record : window->Archive->Entries()) {
+            std::string low(record.EntryName());
             std::transform(low.begin(), low.end(), low.begin(),
                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
             if (low.ends_with(".pal"))
-                names.push_back(archive.EntryName());
+                names.emplace_back(record.EntryName());
         }
         return names;
     };

@@ -41,19 +41,18 @@ const std::filesystem::path &scratchFolder()
 void exercise(TDatFile &archive)
 {
     std::vector<std::string> folders;
-    archive.ResetScan();
-    while (archive.FindNext("", true)) {
-        const std::string folder = archive.EntryFolder();
+    for (const DatRecord &record : archive.Entries()) {
+        const std::string folder(record.EntryFolder());
         if (!folder.empty() && folders.size() < 16)
             folders.push_back(folder);
-        archive.EntryFileName();
-        archive.VerifyEntry();
+        record.EntryFileName();
+        archive.VerifyEntry(record);
     }
     for (const std::string &folder : folders) {
         archive.CountMatches(folder);
-        archive.ResetScan();
-        while (archive.FindNext(folder, true))
-            archive.ChildName(folder);
+        for (const DatRecord &record : archive.Entries())
+            if (record.EntryName().starts_with(folder))
+                record.ChildName(folder);
     }
     std::vector<std::string> selection;
     if (!folders.empty())

@@ -212,9 +212,8 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
             std::filesystem::remove(importjournal::pathFor(path));
         };
         archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
-        archive.ResetScan();
         int found = 0;
-        while (archive.FindNext("", true))
+        for ([[maybe_unused]] const DatRecord &record : archive.Entries())
             ++found;
         // Nothing more may be done with it: a later import would write a
         // directory of only its own records, and every older entry would be lost.

@@ -64,15 +64,15 @@ TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
                              .compressed("ART\\CRITTERS\\X.FRM", textLikeBytes(3000, 1))
                              .stored("EMPTY.TXT", "")
                              .stored("A.TXT", "second"));
-    // At each pump the record about to be written still carries its archive name.
-    std::vector<std::string> order;
+    // The message pump runs once before each record is written, in directory order.
+    std::vector<std::size_t> writtenAtPump;
     host.onProcessMessages = [&](int) {
-        order.push_back(dat.EntryName());
+        writtenAtPump.push_back(filesBelow(out()).size());
     };
     std::vector<std::string> selection;
     EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
     EXPECT_FALSE(dat.ErrorPending());
-    EXPECT_EQ(order, (std::vector<std::string>{"A.TXT", "ART\\CRITTERS\\X.FRM", "EMPTY.TXT", "A.TXT"}));
+    EXPECT_EQ(writtenAtPump, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/CRITTERS/X.FRM", "EMPTY.TXT"}));
     EXPECT_EQ(readFile(out("A.TXT")), "second");
     EXPECT_EQ(readFile(out("ART/CRITTERS/X.FRM")), textLikeBytes(3000, 1));
@@ -316,9 +316,11 @@ TEST_F(ExtractTest, DamagedBodiesGiveWhatInflatedAndAreReported)
                                               : CameOut::Part;
         EXPECT_EQ(cameOut, c.cameOut) << c.what << ": " << produced << " bytes came out";
 
-        dat.ResetScan();
-        ASSERT_TRUE(dat.FindNext("BAD.BIN", true));
-        EXPECT_NE(dat.VerifyEntry(), "") << c.what;
+        for (const DatRecord &record : dat.Entries()) {
+            if (record.EntryName() == "BAD.BIN") {
+                EXPECT_NE(dat.VerifyEntry(record), "") << c.what;
+            }
+        }
     }
 }
 
@@ -334,9 +336,8 @@ TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
     dat.ExtractFiles(nullptr, out());
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(out("ZERO.BIN")), content);
-    dat.ResetScan();
-    while (dat.FindNext("", true))
-        EXPECT_EQ(dat.VerifyEntry(), "") << dat.EntryName();
+    for (const DatRecord &record : dat.Entries())
+        EXPECT_EQ(dat.VerifyEntry(record), "") << record.EntryName();
 }
 
 TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)

@@ -30,9 +30,9 @@ Dat1Builder gameLike()
 std::vector<std::string> scanned(TDatFile &archive, const std::string &pattern)
 {
     std::vector<std::string> names;
-    archive.ResetScan();
-    while (archive.FindNext(pattern, true))
-        names.push_back(archive.EntryName() + (archive.EntryPacked() ? " packed" : " stored"));
+    for (const DatRecord &record : archive.Entries())
+        if (record.EntryName().starts_with(pattern))
+            names.push_back(std::string(record.EntryName()) + (record.EntryPacked() ? " packed" : " stored"));
     return names;
 }
 

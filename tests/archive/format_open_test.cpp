@@ -45,8 +45,7 @@ TEST(FormatOpen, NewArchiveIsTheTwelveByteEmptyArchive)
     EXPECT_EQ(readFile(path), EmptyArchive);
     EXPECT_EQ(archive.FileName(), path);
     EXPECT_EQ(archive.FileCount(), 0u);
-    archive.ResetScan();
-    EXPECT_FALSE(archive.FindNext("", true));
+    EXPECT_EQ(archive.Entries().begin(), archive.Entries().end());
 }
 
 TEST(FormatOpen, CreatingOverAnExistingFileReplacesIt)

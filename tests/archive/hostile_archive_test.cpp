@@ -54,8 +54,7 @@ TEST(HostileArchive, DirectoriesThatCannotBeTrueAreRefusedAtOpen)
         EXPECT_EQ(archive.ErrorCode(), 2) << c.what;
         archive.ShowError();
         EXPECT_EQ(host.errors, std::vector<std::string>{"This file not supported."}) << c.what;
-        archive.ResetScan();
-        EXPECT_FALSE(archive.FindNext("", true)) << c.what;
+        EXPECT_EQ(archive.Entries().begin(), archive.Entries().end()) << c.what;
     }
 }
 
@@ -67,11 +66,10 @@ TEST(HostileArchive, NamesOfOneAnd255BytesAreRead)
     RecordingHost host;
     TDatFile archive(scratch.at("EDGE.DAT"), 1, host);
     ASSERT_FALSE(archive.ErrorPending());
-    archive.ResetScan();
-    ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName(), "A");
-    ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName(), longest);
+    auto record = archive.Entries().begin();
+    ASSERT_EQ(archive.Entries().size(), 2u);
+    EXPECT_EQ(record->EntryName(), "A");
+    EXPECT_EQ((++record)->EntryName(), longest);
 }
 
 // Each bad record stands between two good ones: the one before is written,
@@ -113,9 +111,11 @@ TEST(HostileArchive, BodiesThatCannotBeTrueAreRefusedWhenExtracted)
         EXPECT_EQ(readFile(scratch.at("out/BAD.BIN")), "keep") << c.what;
         EXPECT_EQ(host.ends, 1) << c.what;
 
-        archive.ResetScan();
-        ASSERT_TRUE(archive.FindNext("BAD.BIN", true)) << c.what;
-        EXPECT_NE(archive.VerifyEntry(), "") << c.what;
+        for (const DatRecord &record : archive.Entries()) {
+            if (record.EntryName() == "BAD.BIN") {
+                EXPECT_NE(archive.VerifyEntry(record), "") << c.what;
+            }
+        }
     }
 }
 
@@ -139,9 +139,8 @@ TEST(HostileArchive, NoSingleByteCorruptionMakesTheEngineStray)
             TDatFile archive(path, 1, host);
             if (archive.ErrorPending())
                 continue;
-            archive.ResetScan();
-            while (archive.FindNext("", true))
-                archive.VerifyEntry();
+            for (const DatRecord &record : archive.Entries())
+                archive.VerifyEntry(record);
             archive.ExtractFiles(nullptr, scratch.at("out"));
             EXPECT_EQ(host.begins, host.ends);
             for (const std::string &file : filesBelow(scratch.path()))

@@ -257,10 +257,9 @@ TEST_F(ImportTest, UnusedDirectoryBytesAreDroppedWhenTheDirectoryIsWrittenAgain)
     const std::string bytes = readFile(path);
     EXPECT_EQ(archiveContents(bytes),
         (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "c"}}));
-    dat.ResetScan();
     std::vector<std::string> scanned;
-    while (dat.FindNext("", true))
-        scanned.push_back(dat.EntryName());
+    for (const DatRecord &record : dat.Entries())
+        scanned.emplace_back(record.EntryName());
     EXPECT_EQ(scanned, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 

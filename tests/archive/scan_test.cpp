@@ -1,5 +1,5 @@
-// The directory scan: one cursor over the records, prefix patterns, the parts
-// of the current name, the detail fields, and ShowError.
+// Reading the records: each reader's own walk in directory order, prefix
+// counts, the parts of a name, the detail fields, and ShowError.
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
@@ -7,6 +7,7 @@
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace testsupport;
 
@@ -35,12 +36,21 @@ protected:
         ASSERT_FALSE(archive->ErrorPending());
     }
 
-    std::vector<std::string> scan(const std::string &pattern)
+    std::vector<std::string> namesBeginningWith(const std::string &pattern) const
     {
         std::vector<std::string> found;
-        while (archive->FindNext(pattern, false))
-            found.push_back(archive->EntryName());
+        for (const DatRecord &record : archive->Entries())
+            if (record.EntryName().starts_with(pattern))
+                found.emplace_back(record.EntryName());
         return found;
+    }
+
+    std::optional<DatRecord> find(std::string_view name) const
+    {
+        for (const DatRecord &record : archive->Entries())
+            if (record.EntryName() == name)
+                return record;
+        return std::nullopt;
     }
 
     ScratchFolder scratch;
@@ -50,66 +60,65 @@ protected:
 
 } // namespace
 
-TEST_F(ScanTest, EmptyPatternVisitsEveryRecordInOrderThenStaysAtTheEnd)
+// Walks do not share a position: one inside another sees every record too.
+TEST_F(ScanTest, EveryWalkVisitsEveryRecordInOrderWhateverOtherWalksDo)
 {
-    archive->ResetScan();
-    EXPECT_EQ(scan(""), Names);
-    EXPECT_FALSE(archive->FindNext("", true));
-    EXPECT_FALSE(archive->FindNext("", false));
-    EXPECT_FALSE(archive->FindNext("ROOT", false));
-    archive->ResetScan();
-    ASSERT_TRUE(archive->FindNext("", false));
-    EXPECT_EQ(archive->EntryName(), Names.front());
+    EXPECT_EQ(namesBeginningWith(""), Names);
+    std::uint32_t index = 0;
+    for (const DatRecord &outer : archive->Entries()) {
+        EXPECT_EQ(outer.ScanIndex(), ++index);
+        EXPECT_EQ(namesBeginningWith(""), Names) << outer.EntryName();
+        EXPECT_EQ(archive->CountMatches("ART\\"), 4u);
+    }
+    EXPECT_EQ(index, Names.size());
 }
 
-TEST_F(ScanTest, PatternsMatchNamesThatBeginWithThem)
+TEST_F(ScanTest, PatternsCountNamesThatBeginWithThem)
 {
     const struct {
         std::string pattern;
-        std::vector<std::string> expected;
+        std::uint32_t count;
     } cases[] = {
-        {"ART\\", {"ART\\X.FRM", "ART\\CRITTERS\\Y.FRM", "ART\\CRITTERS2\\A.FRM", "ART\\CRITTERSX.FRM"}},
-        {"ART\\CRITTERS", {"ART\\CRITTERS\\Y.FRM", "ART\\CRITTERS2\\A.FRM", "ART\\CRITTERSX.FRM"}},
-        {"ART\\CRITTERS\\", {"ART\\CRITTERS\\Y.FRM"}},
-        {"art\\", {"art\\x.frm"}},
-        {"ART\\X.FRM", {"ART\\X.FRM"}},
-        {"ART\\X.FRM2", {}},
-        {"Art\\", {}},
+        {"ART\\", 4},
+        {"ART\\CRITTERS", 3},
+        {"ART\\CRITTERS\\", 1},
+        {"art\\", 1},
+        {"ART\\X.FRM", 1},
+        {"ART\\X.FRM2", 0},
+        {"Art\\", 0},
+        {"", 7},
     };
     for (const auto &c : cases) {
-        archive->ResetScan();
-        EXPECT_EQ(scan(c.pattern), c.expected) << c.pattern;
-        EXPECT_EQ(archive->CountMatches(c.pattern), c.expected.size()) << c.pattern;
-        // CountMatches leaves the scan at its end.
-        EXPECT_FALSE(archive->FindNext("", false)) << c.pattern;
+        EXPECT_EQ(archive->CountMatches(c.pattern), c.count) << c.pattern;
+        EXPECT_EQ(namesBeginningWith(c.pattern).size(), c.count) << c.pattern;
     }
 }
 
 TEST_F(ScanTest, ChildNameAndTheNamesParts)
 {
     const struct {
-        std::string pattern;
+        std::string name;
         std::string folder;
         std::string child;
         std::string entryFolder;
         std::string entryFileName;
     } cases[] = {
         {"ART\\X.FRM", "ART\\", "X.FRM", "ART\\", "X.FRM"},
-        {"ART\\CRITTERS\\", "ART\\", "CRITTERS\\", "ART\\CRITTERS\\", "Y.FRM"},
-        {"ART\\CRITTERS2\\", "ART\\", "CRITTERS2\\", "ART\\CRITTERS2\\", "A.FRM"},
-        {"DATA\\", "", "DATA\\", "DATA\\ART\\", "Z.FRM"},
+        {"ART\\CRITTERS\\Y.FRM", "ART\\", "CRITTERS\\", "ART\\CRITTERS\\", "Y.FRM"},
+        {"ART\\CRITTERS2\\A.FRM", "ART\\", "CRITTERS2\\", "ART\\CRITTERS2\\", "A.FRM"},
+        {"DATA\\ART\\Z.FRM", "", "DATA\\", "DATA\\ART\\", "Z.FRM"},
         {"ROOT.TXT", "", "ROOT.TXT", "", "ROOT.TXT"},
     };
     for (const auto &c : cases) {
-        archive->ResetScan();
-        ASSERT_TRUE(archive->FindNext(c.pattern, false)) << c.pattern;
-        EXPECT_EQ(archive->ChildName(c.folder), c.child) << c.pattern;
-        EXPECT_EQ(archive->EntryFolder(), c.entryFolder) << c.pattern;
-        EXPECT_EQ(archive->EntryFileName(), c.entryFileName) << c.pattern;
+        const std::optional<DatRecord> record = find(c.name);
+        ASSERT_TRUE(record) << c.name;
+        EXPECT_EQ(record->ChildName(c.folder), c.child) << c.name;
+        EXPECT_EQ(record->EntryFolder(), c.entryFolder) << c.name;
+        EXPECT_EQ(record->EntryFileName(), c.entryFileName) << c.name;
     }
 }
 
-TEST(Scan, DetailsFollowTheReadingRuleAndKeepTheirLastValues)
+TEST(Scan, DetailsFollowTheReadingRule)
 {
     ScratchFolder scratch;
     ArchiveBuilder()
@@ -134,23 +143,17 @@ TEST(Scan, DetailsFollowTheReadingRuleAndKeepTheirLastValues)
         {"FLAG2.BIN", true, 4, 4, 18},
         {"PACKED.BIN", true, 1000, static_cast<std::uint32_t>(zlibCompress(std::string(1000, 'p')).size()), 22},
     };
+    auto record = archive.Entries().begin();
     for (const auto &c : cases) {
-        archive.ResetScan();
-        ASSERT_TRUE(archive.FindNext(c.name, true)) << c.name;
-        EXPECT_EQ(archive.EntryPacked() != 0, c.packed) << c.name;
-        EXPECT_EQ(archive.EntryRealSize(), c.realSize) << c.name;
-        EXPECT_EQ(archive.EntryPackedSize(), c.packedSize) << c.name;
-        EXPECT_EQ(archive.EntryOffset(), c.offset) << c.name;
-        EXPECT_EQ(archive.NameLength(), std::string(c.name).size()) << c.name;
+        ASSERT_EQ(record->EntryName(), c.name);
+        EXPECT_EQ(record->EntryPacked() != 0, c.packed) << c.name;
+        EXPECT_EQ(record->EntryRealSize(), c.realSize) << c.name;
+        EXPECT_EQ(record->EntryPackedSize(), c.packedSize) << c.name;
+        EXPECT_EQ(record->EntryOffset(), c.offset) << c.name;
+        EXPECT_EQ(record->NameLength(), std::string(c.name).size()) << c.name;
+        ++record;
     }
-
-    // A scan without details leaves the fields of the last detailed match.
-    archive.ResetScan();
-    ASSERT_TRUE(archive.FindNext("SIZES.BIN", true));
-    ASSERT_TRUE(archive.FindNext("PACKED.BIN", false));
-    EXPECT_EQ(archive.EntryName(), "PACKED.BIN");
-    EXPECT_EQ(archive.EntryRealSize(), 10u);
-    EXPECT_EQ(archive.EntryPackedSize(), 8u);
+    EXPECT_EQ(record, archive.Entries().end());
 }
 
 TEST(Scan, ANameHoldingAZeroByteEndsThere)
@@ -160,10 +163,9 @@ TEST(Scan, ANameHoldingAZeroByteEndsThere)
     RecordingHost host;
     TDatFile archive(scratch.at("Z.DAT"), 1, host);
     ASSERT_FALSE(archive.ErrorPending());
-    archive.ResetScan();
-    ASSERT_TRUE(archive.FindNext("", true));
-    EXPECT_EQ(archive.EntryName(), "A.TXT");
-    EXPECT_FALSE(archive.FindNext("", true));
+    ASSERT_EQ(archive.Entries().size(), 1u);
+    EXPECT_EQ(archive.Entries().begin()->EntryName(), "A.TXT");
+    EXPECT_EQ(archive.Entries().begin()->NameLength(), 10u);
 }
 
 TEST(Scan, ShowErrorShowsAPendingErrorOnce)

@@ -35,9 +35,8 @@ QStringList archiveNames(const TDatFile &archive)
 {
     TDatFile &scan = const_cast<TDatFile &>(archive);
     QStringList names;
-    scan.ResetScan();
-    while (scan.FindNext("", false))
-        names << QString::fromStdString(scan.EntryName());
+    for (const DatRecord &record : scan.Entries())
+        names << QString::fromStdString(std::string(record.EntryName()));
     return names;
 }
 

@@ -22,9 +22,8 @@ namespace {
 QStringList archiveNames(TDatFile &archive)
 {
     QStringList names;
-    archive.ResetScan();
-    while (archive.FindNext("", false))
-        names << QString::fromStdString(archive.EntryName());
+    for (const DatRecord &record : archive.Entries())
+        names << QString::fromStdString(std::string(record.EntryName()));
     return names;
 }
 
