@@ -1,9 +1,10 @@
 #include "viewers/textencoding.h"
 
+#include "viewers/charsetdetector.h"
 #include "viewers/codetables.h"
+#include "viewers/latinguess.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ucsdet.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -97,9 +98,10 @@ bool IsValidIn(std::string_view bytes, TextEncoding encoding)
     return ToUtf16(bytes, InfoOf(encoding).icuName, true).has_value();
 }
 
-// Chinese text decodes whole as two-byte characters; Russian or Western text
-// in a single-byte code page nearly never does, since its words of upper bytes
-// have odd lengths as often as even ones.
+// Chinese text decodes whole as two-byte characters. Russian text in a
+// single-byte code page seldom does, since its words of upper bytes have odd
+// lengths as often as even ones; a line of Western text often does, its
+// accented letters standing before ASCII ones.
 bool LooksDoubleByte(std::string_view bytes)
 {
     std::size_t pairs = 0;
@@ -130,24 +132,9 @@ struct ChineseReading {
 // only one of them decodes the bytes, that one.
 ChineseReading BestChineseReading(std::string_view bytes)
 {
-    int big5Confidence = 0;
-    int gbkConfidence = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    UCharsetDetector *detector = ucsdet_open(&status);
-    if (U_SUCCESS(status)) {
-        ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-        int32_t count = 0;
-        const UCharsetMatch **matches = ucsdet_detectAll(detector, &count, &status);
-        for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
-            const std::string_view name = ucsdet_getName(matches[i], &status);
-            const int confidence = ucsdet_getConfidence(matches[i], &status);
-            if (name == "Big5")
-                big5Confidence = std::max(big5Confidence, confidence);
-            else if (name == "GB18030")
-                gbkConfidence = std::max(gbkConfidence, confidence);
-        }
-        ucsdet_close(detector);
-    }
+    const auto confidences = CharsetConfidences(bytes);
+    const int big5Confidence = BestConfidence(confidences, {"Big5"});
+    const int gbkConfidence = BestConfidence(confidences, {"GB18030"});
     const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
     const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
     if (big5 != gbk)
@@ -155,6 +142,24 @@ ChineseReading BestChineseReading(std::string_view bytes)
                     : ChineseReading{TextEncoding::Gbk, gbkConfidence};
     return big5Confidence > gbkConfidence ? ChineseReading{TextEncoding::Big5, big5Confidence}
                                           : ChineseReading{TextEncoding::Gbk, gbkConfidence};
+}
+
+// A comment framed by a line of one repeated upper byte ("±±±±") says nothing
+// of the language: such runs become spaces. Words hardly ever hold one letter
+// three times in a row.
+std::string WithoutDecoration(std::string_view bytes)
+{
+    std::string text(bytes);
+    std::size_t runStart = 0;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == text[runStart])
+            continue;
+        if (i - runStart >= 3 && static_cast<unsigned char>(text[runStart]) >= 0x80)
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(runStart),
+                text.begin() + static_cast<std::ptrdiff_t>(i), ' ');
+        runStart = i;
+    }
+    return text;
 }
 
 // The fifteen most frequent letters of Russian text make up about 85 per cent
@@ -189,6 +194,35 @@ RussianReading BestRussianReading(std::string_view bytes, std::size_t upperBytes
             best = {encoding, share};
     }
     return best;
+}
+
+// Russian words are runs of upper bytes; Latin words are ASCII letters with an
+// accented one here and there, and a one-letter word ("à", "è", "ő") may be
+// either.
+bool HasMostlyRussianWords(std::string_view bytes)
+{
+    const auto inWord = [&bytes](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        return byte >= 0x80 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    };
+    std::size_t upperWords = 0;
+    std::size_t mixedWords = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (!inWord(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::size_t upper = 0;
+        for (; i < bytes.size() && inWord(i); ++i, ++length)
+            upper += static_cast<unsigned char>(bytes[i]) >= 0x80;
+        if (upper == length && length >= 2)
+            ++upperWords;
+        else if (upper > 0 && upper < length)
+            ++mixedWords;
+    }
+    return upperWords > mixedWords;
 }
 
 } // namespace
@@ -235,35 +269,26 @@ TextEncoding GuessEncoding(std::string_view bytes)
 {
     if (IsValidIn(bytes, TextEncoding::Utf8))
         return TextEncoding::Utf8;
-    // A few words of Russian can pair up like Chinese characters; the
-    // frequencies of real Chinese text leave no doubt.
-    const bool doubleByte = LooksDoubleByte(bytes);
+    // A few words of Russian or Polish can pair up like Chinese characters;
+    // the frequencies of real Chinese text leave no doubt.
     std::optional<ChineseReading> chinese;
-    if (doubleByte) {
+    if (LooksDoubleByte(bytes)) {
         chinese = BestChineseReading(bytes);
         if (chinese->confidence >= SureConfidence)
             return chinese->encoding;
     }
 
-    // Russian words are runs of upper bytes; western words are ASCII letters
-    // with an accented one here and there.
-    std::size_t upperBytes = 0;
-    std::size_t inRuns = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto isUpper = [&bytes](std::size_t at) {
-            return at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80;
-        };
-        if (!isUpper(i))
-            continue;
-        ++upperBytes;
-        inRuns += (i > 0 && isUpper(i - 1)) || isUpper(i + 1);
-    }
-    if (upperBytes > 0 && inRuns * 2 >= upperBytes) {
-        const RussianReading reading = BestRussianReading(bytes, upperBytes);
+    const std::string text = WithoutDecoration(bytes);
+    const auto upperBytes = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    if (upperBytes > 0 && HasMostlyRussianWords(text)) {
+        const RussianReading reading = BestRussianReading(text, upperBytes);
         if (reading.share >= 0.5)
             return reading.encoding;
     }
-    return chinese ? chinese->encoding : TextEncoding::Windows1252;
+    // Chinese read as single bytes scatters its letters over many alphabets.
+    const LatinReading latin = GuessLatinEncoding(text);
+    return chinese && !latin.oneAlphabet ? chinese->encoding : latin.encoding;
 }
 
 TextEncoding Resolve(TextEncoding encoding, std::string_view bytes)

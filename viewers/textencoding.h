@@ -37,10 +37,15 @@ bool IsDoubleByte(TextEncoding encoding);
 // The length in bytes of the character that starts `text`, at most its size.
 std::size_t CharacterLength(std::string_view text, TextEncoding encoding);
 
-// What "Guess" picks for these bytes: UTF-8 when they are valid UTF-8, Big5 or
-// GBK when they read as Chinese double-byte text, a Russian table or
-// Windows-1251 when their upper bytes read as Russian letters, else
-// Windows-1252. Never Guess.
+// What "Guess" picks for these bytes, never Guess; the same bytes always give
+// the same answer. In this order: UTF-8 when they are valid UTF-8; Big5 or GBK
+// when they pair up as two-byte characters and ICU is sure of Chinese; a
+// Russian table or Windows-1251 when most words are runs of upper bytes that
+// read as frequent Russian letters; Big5 or GBK when they pair up and the
+// Latin reading scatters its letters over several alphabets; else
+// Windows-1250 or Windows-1252 by GuessLatinEncoding. Runs of three or more
+// of one upper byte (a comment's "±±±±" frame) count as spaces after the
+// Chinese test. CP866 text reads as Fargus, whose letters are CP866's.
 TextEncoding GuessEncoding(std::string_view bytes);
 
 // `encoding` itself, or what the guess picks for `bytes`.

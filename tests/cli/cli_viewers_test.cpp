@@ -182,6 +182,7 @@ TEST(CliMsg, EncodingsGiveTheRowsAsUtf8)
         {"{1}{}{Za\xBF\xF3\xB3\xE6}\n", {"--encoding", "windows-1250"}, "1\t\tZażółć\n"},
         {"{1}{}{\x8F\xE0\xA8\xA2\xA5\xE2}\n", {"--encoding", "CP866"}, "1\t\tПривет\n"},
         {"{1}{}{\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}\n", {"--encoding", "guess"}, "1\t\tПривет, мир\n"},
+        {"{1}{}{P\xF8ines mi tu zbra\xF2.}\n", {"--encoding", "guess"}, "1\t\tPřines mi tu zbraň.\n"},
         {"{1}{}{caf\xE9}\n", {"--encoding", "Windows-1252"}, "1\t\tcafé\n"},
         {"{1}{}{\xE2\x82\xAC}\n", {"--encoding", "UTF-8"}, "1\t\t€\n"},
     };

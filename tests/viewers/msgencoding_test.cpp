@@ -1,9 +1,9 @@
 #include "viewers/msgfile.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -26,7 +26,7 @@ const std::vector<Fixture> &Fixtures()
         {"Polish",
             "{100}{}{Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1. Dzie\xF1 dobry, w\xEA"
             "drowcze!}\x0D\x0A",
-            TextEncoding::Windows1250, "Zażółć gęślą jaźń. Dzień dobry, wędrowcze!", TextEncoding::Windows1252},
+            TextEncoding::Windows1250, "Zażółć gęślą jaźń. Dzień dobry, wędrowcze!", TextEncoding::Windows1250},
         {"Russian",
             "{100}{}{\xCF\xF0\xE8\xE2\xE5\xF2, \xF1\xF2\xF0\xE0\xED\xED\xE8\xEA. \xD7\xF2\xEE \xF2\xE5\xE1\xE5 "
             "\xED\xF3\xE6\xED\xEE \xE2 \xFD\xF2\xEE\xEC \xE3\xEE\xF0\xEE\xE4\xE5?}\x0D\x0A{101}{}{\xC7\xE4\xE5\xF1\xFC "
@@ -84,7 +84,6 @@ TEST(MsgEncoding, EachEncodingShowsItsTextAsUtf8)
 
 TEST(MsgEncoding, GuessPicksTheEncodingFromTheBytes)
 {
-    // Polish is not told apart from western text: the guess falls back to Windows-1252.
     for (const Fixture &fixture : Fixtures())
         EXPECT_EQ(EncodingName(GuessEncoding(fixture.bytes)), EncodingName(fixture.guess)) << fixture.name;
     EXPECT_EQ(GuessEncoding("{100}{}{Plain ASCII}\r\n"), TextEncoding::Utf8);
@@ -94,6 +93,100 @@ TEST(MsgEncoding, GuessPicksTheEncodingFromTheBytes)
     // Guess in the viewer gives the rows of the encoding it picks.
     for (const Fixture &fixture : Fixtures())
         EXPECT_EQ(ShownMsgRows(fixture.bytes, TextEncoding::Guess), ShownMsgRows(fixture.bytes, fixture.guess));
+}
+
+// Text written in UTF-8, stored in a code page as a translation's file holds it.
+std::string InCodePage(std::string_view utf8, const char *icuName)
+{
+    std::string bytes(utf8.size() + 1, '\0'); // each character takes one byte
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_convert(icuName, "UTF-8", bytes.data(), static_cast<int32_t>(bytes.size()), utf8.data(),
+        static_cast<int32_t>(utf8.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << icuName;
+    bytes.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return bytes;
+}
+
+struct GuessCase {
+    const char *name;
+    const char *codePage; // ICU's name
+    std::string_view text; // the file, in UTF-8
+    TextEncoding guess;
+};
+
+// Lines of each language in the code page its translations use. The short
+// ones carry two or three accented letters among ASCII: there the letters
+// decide, as ICU's letter statistics do not on a line or two.
+const std::vector<GuessCase> &GuessCases()
+{
+    static const std::vector<GuessCase> cases = {
+        {"EnglishFramedByPlusMinus", "windows-1252",
+            "# ±±±±±±±±±±±±±±±±±±±±±±±±±±±±±±\r\n# Den: the bartender\r\n# ±±±±±±±±±±±±±±±±±±±±±±±±±±±±±±\r\n"
+            "{100}{}{Welcome to the Den, stranger. Don't start any trouble.}\r\n{101}{}{What'll it be?}\r\n",
+            TextEncoding::Windows1252},
+        // 0xB9 is Polish "ą" in Windows-1250.
+        {"EnglishUnderSuperscriptOnes", "windows-1252",
+            "{100}{}{¹¹¹¹¹¹¹¹¹¹¹¹¹¹¹¹}\r\n{101}{}{The café is closed. “Come back tomorrow,” says the sign.}\r\n",
+            TextEncoding::Windows1252},
+        {"German", "windows-1252",
+            "{100}{}{Du siehst eine alte, rostige Tür.}\r\n"
+            "{101}{}{Die Tür ist verschlossen. Vielleicht öffnet sie ein Schlüssel.}\r\n",
+            TextEncoding::Windows1252},
+        {"French", "windows-1252",
+            "{100}{}{Vous êtes mort. Votre voyage s'arrête ici.}\r\n"
+            "{101}{}{Où est le shérif ? Il dit que la ville est à nouveau calme.}\r\n",
+            TextEncoding::Windows1252},
+        // "¿" before a capital is no Polish "ż".
+        {"SpanishQuestions", "windows-1252", "{100}{}{¿Quieres comprar algo?}\r\n{101}{}{¿Y tu nombre?}\r\n",
+            TextEncoding::Windows1252},
+        {"Italian", "windows-1252", "{100}{}{La città è distrutta. Però c'è ancora speranza.}\r\n",
+            TextEncoding::Windows1252},
+        {"Czech", "windows-1250",
+            "{100}{}{Vítej v Denu, cizinče. Nedělej tady žádné potíže.}\r\n"
+            "{101}{}{Šerif říká, že ve městě je zase klid.}\r\n{102}{}{Na poušti řádí banda nájezdníků.}\r\n",
+            TextEncoding::Windows1250},
+        // French or Italian "è" would leave "š" out.
+        {"CzechCaronsOnCAndS", "windows-1250", "{100}{}{Tohle je Den, cizinče. Co tady chceš?}\r\n",
+            TextEncoding::Windows1250},
+        // Italian writes "ò" only at a word's end, "ø" no language here.
+        {"CzechCaronsOnRAndN", "windows-1250", "{100}{}{Přines mi tu zbraň.}\r\n", TextEncoding::Windows1250},
+        // Italian "ì" ends words; Czech "ě" stands inside them.
+        {"CzechCaronInsideAWord", "windows-1250", "{100}{}{Ten chlap u baru ti něco chce.}\r\n",
+            TextEncoding::Windows1250},
+        {"Slovak", "windows-1250", "{100}{}{Koľko chceš za tú pušku?}\r\n", TextEncoding::Windows1250},
+        {"Polish", "windows-1250",
+            "{100}{}{Widzisz stare, zardzewiałe drzwi.}\r\n"
+            "{101}{}{Drzwi są zamknięte. Może otworzy je jakiś klucz.}\r\n"
+            "{102}{}{Witaj w Den, nieznajomy. Nie rób tu kłopotów, bo pożałujesz.}\r\n",
+            TextEncoding::Windows1250},
+        {"PolishOgonekAndE", "windows-1250", "{100}{}{Nic, tylko się rozglądam.}\r\n", TextEncoding::Windows1250},
+        {"PolishBarredL", "windows-1250", "{100}{}{Byłeś tu wczoraj?}\r\n", TextEncoding::Windows1250},
+        // French reads "ę ś ć" as "ê œ æ" and has no "æ".
+        {"PolishLikeFrench", "windows-1250", "{100}{}{Muszę iść.}\r\n", TextEncoding::Windows1250},
+        // Windows-1252 reads "ź" as a capital "Ÿ" after small letters.
+        {"PolishZWithAcute", "windows-1250", "{100}{}{Weź to.}\r\n", TextEncoding::Windows1250},
+        {"Hungarian", "windows-1250", "{100}{}{Üdvözöllek Denben, idegen. Ő a seriff, ne keress itt bajt.}\r\n",
+            TextEncoding::Windows1250},
+        {"Russian", "windows-1251",
+            "{100}{}{Добро пожаловать в Ден, чужак. Не создавай тут проблем.}\r\n{101}{}{Дверь заперта.}\r\n",
+            TextEncoding::Windows1251},
+        // Fargus has the letters of CP866.
+        {"RussianInCp866", "ibm-866", "{100}{}{Дверь заперта. Может быть, ее откроет ключ.}\r\n", TextEncoding::Fargus},
+        // Too short for ICU to be sure; read as single bytes its letters fit no alphabet.
+        {"ShortChinese", "GBK", "{100}{}{这个洞穴很危险。}\r\n", TextEncoding::Gbk},
+    };
+    return cases;
+}
+
+TEST(MsgEncoding, GuessReadsEachLanguageInItsCodePage)
+{
+    for (const GuessCase &guessCase : GuessCases()) {
+        SCOPED_TRACE(guessCase.name);
+        const std::string bytes = InCodePage(guessCase.text, guessCase.codePage);
+        const TextEncoding guess = GuessEncoding(bytes);
+        EXPECT_EQ(EncodingName(guess), EncodingName(guessCase.guess));
+        EXPECT_EQ(ToUtf8(bytes, guess), guessCase.text);
+    }
 }
 
 TEST(MsgEncoding, BraceThatIsTheSecondByteOfAChineseCharacterIsText)
