@@ -156,9 +156,9 @@ std::string bodyProblem(BodyState state)
     case BodyState::Unreadable:
         return "body lies outside the data area, claims a real size it cannot hold, or cannot be read";
     case BodyState::NoMemory:
-        return datErrorMessage(ErrNoMemory);
+        return datErrorMessage(DatError::NoMemory);
     case BodyState::SetupFailed:
-        return datErrorMessage(ErrFatal);
+        return datErrorMessage(DatError::Fatal);
     }
     return {};
 }

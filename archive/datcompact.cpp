@@ -6,6 +6,7 @@
 #include "archive/gameorder.h"
 #include "archive/sidefiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -103,25 +104,25 @@ std::string sizeText(std::uint64_t bytes)
 
 } // namespace
 
-bool TDatFile::Compact()
+DatResult TDatFile::Compact()
 {
-    m_errorPending = false;
-    m_cancelRequested = false;
+    beginCommand();
+    DatResult result;
     if (!beginWrite())
-        return false;
-    const bool compacted = compactLocked();
+        return finishCommand(result);
+    compactLocked(result);
     endWrite();
-    return compacted;
+    return finishCommand(result);
 }
 
-bool TDatFile::compactLocked()
+bool TDatFile::compactLocked(DatResult &result)
 {
     std::vector<datformat::DatEntry> records = Records();
     gameorder::sortForGame(records);
     const std::uint64_t oldDataEnd = DataEnd();
     for (const datformat::DatEntry &record : records) {
         if (record.offset > oldDataEnd || record.packedSize > oldDataEnd - record.offset) {
-            fail(ErrFatal, record.name + ": its body lies outside the data area");
+            fail(DatError::Fatal, record.name + ": its body lies outside the data area");
             return false;
         }
     }
@@ -129,7 +130,7 @@ bool TDatFile::compactLocked()
     const std::vector<BodyCopy> copies = planCopies(records, newDataEnd);
     std::string directory;
     if (!datformat::directoryBytes(records, newDataEnd, directory)) {
-        fail(ErrCannotWriteOutput);
+        fail(DatError::CannotWriteOutput, m_fileName + ": the directory would pass the format's limits");
         return false;
     }
     const std::uint64_t newSize = newDataEnd + directory.size();
@@ -137,7 +138,7 @@ bool TDatFile::compactLocked()
     const std::string folder = platform::parentDirectory(target);
     const auto available = platform::freeSpace(folder);
     if (available && *available < newSize) {
-        fail(ErrCannotWriteOutput,
+        fail(DatError::CannotWriteOutput,
             folder + ": the compacted archive needs " + sizeText(newSize) + ", and only " + sizeText(*available)
                 + " are free");
         return false;
@@ -151,16 +152,17 @@ bool TDatFile::compactLocked()
     const mode_t mode = ::fstat(m_archive.descriptor(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     platform::File compacted(::open(newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!compacted.isOpen() || !compacted.tryLock(platform::File::Lock::Exclusive)) {
-        fail(ErrCannotCreateOutput, newPath + ": " + std::strerror(errno));
+        fail(DatError::CannotCreateOutput, newPath + ": " + std::strerror(errno));
         return false;
     }
     ::fchmod(compacted.descriptor(), mode); // the umask must not narrow the archive's permissions
+    // The reason is taken before the clean-up, which may change errno.
     auto abandon = [&](bool failed, const std::string &detail) {
+        if (failed)
+            fail(DatError::CannotWriteOutput, detail);
         compacted.close();
         platform::removeFile(newPath);
         m_host.endProgress();
-        if (failed)
-            fail(ErrCannotWriteOutput, detail);
         return false;
     };
 
@@ -191,7 +193,10 @@ bool TDatFile::compactLocked()
         return abandon(true, target + ": " + std::strerror(errno));
     platform::syncDirectory(folder);
     m_archive = std::move(compacted);
+    const std::uint32_t before = m_archiveSize;
     LoadDirectory();
+    result.done = count;
+    result.bytes = before - std::min(before, m_archiveSize);
     m_host.endProgress();
     return true;
 }

@@ -4,15 +4,16 @@
 #include <array>
 #include <cstdint>
 
-enum DatError : std::int32_t {
-    ErrCannotOpen = 0,
-    ErrInvalidOrTruncated = 1,
-    ErrNotSupported = 2,
-    ErrNoMemory = 3,
-    ErrCannotOpenDat = 4, // reserved, never raised
-    ErrCannotCreateOutput = 5,
-    ErrCannotWriteOutput = 6,
-    ErrFatal = 7,
+// The values are the codes of the design's error table.
+enum class DatError : std::int32_t {
+    CannotOpen = 0,
+    InvalidOrTruncated = 1,
+    NotSupported = 2,
+    NoMemory = 3,
+    CannotOpenDat = 4, // reserved, never raised
+    CannotCreateOutput = 5,
+    CannotWriteOutput = 6,
+    Fatal = 7,
 };
 
 inline constexpr std::array<const char *, 8> DatErrorMessages = {
@@ -26,7 +27,8 @@ inline constexpr std::array<const char *, 8> DatErrorMessages = {
     "Fatal error.",
 };
 
-inline const char *datErrorMessage(std::int32_t code)
+inline const char *datErrorMessage(DatError error)
 {
-    return code >= 0 && code < static_cast<std::int32_t>(DatErrorMessages.size()) ? DatErrorMessages[code] : "";
+    const auto code = static_cast<std::size_t>(error);
+    return code < DatErrorMessages.size() ? DatErrorMessages[code] : "";
 }

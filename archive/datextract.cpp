@@ -76,14 +76,13 @@ BodyLocation TDatFile::bodyOf(const DatRecord &record) const
     return where;
 }
 
-std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder)
+DatResult TDatFile::ExtractFiles(const std::vector<std::string> &selection, const std::string &destFolder)
 {
-    m_errorPending = false;
-    m_cancelRequested = false;
-    m_lastExtraction = {};
+    beginCommand();
+    DatResult result;
     if (!checkUsable())
-        return destFolder + archivepath::DiskSeparator;
-    const std::size_t n = selection ? selection->size() : 0;
+        return finishCommand(result);
+    const std::size_t n = selection.size();
 
     m_host.beginProgress();
     m_host.setCaption("Extract file(s)");
@@ -92,7 +91,7 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     std::optional<SelectionIndex> index;
     std::uint64_t total = m_fileCount;
     if (n != 0) {
-        index.emplace(*selection);
+        index.emplace(selection);
         std::vector<std::string_view> sorted;
         sorted.reserve(m_fileCount);
         for (const DatRecord &record : Entries())
@@ -124,34 +123,32 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
             neededBytes += record.EntryPacked() ? record.EntryRealSize() : record.EntryPackedSize();
         visits.push_back(std::move(visit));
     }
-    if (selection && index) {
+    if (index) {
         for (std::size_t i = 0; i < index->size(); ++i)
             if (!index->matched(i))
-                m_lastExtraction.unmatched.push_back((*selection)[i]);
-        *selection = index->remaining();
+                result.unmatched.push_back(selection[i]);
     }
 
     const bool toTempFolder = !m_host.tempFolder().empty() && destFolder == m_host.tempFolder();
     const std::string freeFolder = existingFolderOf(destFolder);
     const auto available = platform::freeSpace(freeFolder);
     if (m_checkFreeSpace && available && *available < neededBytes) {
-        fail(ErrCannotWriteOutput,
+        fail(DatError::CannotWriteOutput,
             freeFolder + ": the files need " + bytesText(neededBytes) + ", and only " + bytesText(*available)
                 + " are free");
         m_host.endProgress();
-        return destFolder + archivepath::DiskSeparator;
+        return finishCommand(std::move(result));
     }
 
-    const std::string lastName = writeVisits(visits, destFolder, toTempFolder);
+    const std::string lastName = writeVisits(visits, destFolder, toTempFolder, result);
     m_host.endProgress();
-
-    if (lastName.empty())
-        return destFolder + archivepath::DiskSeparator;
-    return archivepath::diskPathBelow(destFolder, lastName).value_or(destFolder + archivepath::DiskSeparator);
+    if (!lastName.empty())
+        result.lastPath = archivepath::diskPathBelow(destFolder, lastName).value_or(std::string());
+    return finishCommand(std::move(result));
 }
 
 std::string TDatFile::writeVisits(
-    const std::vector<ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder)
+    const std::vector<ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder, DatResult &result)
 {
     std::vector<BodyPrefetcher::Job> jobs;
     jobs.reserve(visits.size());
@@ -196,7 +193,7 @@ std::string TDatFile::writeVisits(
         }
         m_host.processMessages();
         if (folder < 0) {
-            fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(tree.error() ? tree.error() : errno));
+            fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(tree.error() ? tree.error() : errno));
             break;
         }
 
@@ -205,7 +202,7 @@ std::string TDatFile::writeVisits(
         const Occupant occupant
             = tree.lastFolderIsNew() ? Occupant::Nothing : platform::DirectoryTree::occupant(folder, leaf);
         if (occupant == Occupant::Folder) {
-            fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
+            fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
             break;
         }
         if (occupant == Occupant::Special) {
@@ -225,7 +222,8 @@ std::string TDatFile::writeVisits(
                 continue;
         }
 
-        ExtractEntry(folder, leaf, outputPath, visit, body, prefetcher, occupant != Occupant::Nothing, toTempFolder);
+        ExtractEntry(
+            folder, leaf, outputPath, visit, body, prefetcher, occupant != Occupant::Nothing, toTempFolder, result);
         prefetcher.recycle(std::move(body));
         if (m_errorPending || m_cancelRequested)
             break;
@@ -235,7 +233,7 @@ std::string TDatFile::writeVisits(
 
 void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
     const ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
-    bool toTempFolder)
+    bool toTempFolder, DatResult &result)
 {
     auto showPercent = [&](std::uint32_t percent) {
         m_host.setStatus(outputPath + " [" + std::to_string(percent) + "%]");
@@ -246,7 +244,7 @@ void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::stri
         for (const std::uint32_t percent : body.percents)
             showPercent(percent);
         if (body.file.commitAt(folder, leaf, nameTaken))
-            return extracted(visit, state, body.content.size());
+            return extracted(visit, state, body.content.size(), result);
         // Not to be named here (another file system below the destination,
         // say): written by name from the bytes still held, and no more ahead.
         prefetcher.stopWritingAhead();
@@ -256,7 +254,7 @@ void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::stri
     const BodyLocation &where = visit.where;
     platform::ReplacementFile output = platform::ReplacementFile::create(folder, leaf, toTempFolder ? 0600 : 0666);
     if (!output.isOpen())
-        return fail(ErrCannotCreateOutput, outputPath + ": " + reasonOf(output.error()));
+        return fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(output.error()));
 
     std::uint64_t written = 0;
     bool writeFailed = false;
@@ -293,31 +291,31 @@ void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::stri
 
     switch (state) {
     case BodyState::NoMemory:
-        return fail(ErrNoMemory, visit.name);
+        return fail(DatError::NoMemory, visit.name);
     case BodyState::SetupFailed:
-        return fail(ErrFatal, visit.name + ": the decompressor could not be set up");
+        return fail(DatError::Fatal, visit.name + ": the decompressor could not be set up");
     case BodyState::Unreadable:
-        return fail(ErrFatal,
+        return fail(DatError::Fatal,
             visit.name + ": its body lies outside the data area, claims a size it cannot hold, or cannot be read");
     case BodyState::Stopped:
         if (writeFailed)
-            return fail(ErrCannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
+            return fail(DatError::CannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
         return; // cancelled: the old file stays as it was
     case BodyState::Sound:
     case BodyState::Damaged:
         break;
     }
     if (writeFailed || !output.commit(false))
-        return fail(ErrCannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
-    extracted(visit, state, written);
+        return fail(DatError::CannotWriteOutput, outputPath + ": " + reasonOf(output.error()));
+    extracted(visit, state, written, result);
 }
 
-void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64_t written)
+void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64_t written, DatResult &result)
 {
-    ++m_lastExtraction.files;
-    m_lastExtraction.bytes += written;
+    ++result.done;
+    result.bytes += written;
     if (state == BodyState::Damaged)
-        fail(ErrFatal,
+        fail(DatError::Fatal,
             visit.name + ": its compressed body is damaged; the file holds the " + std::to_string(written)
                 + " bytes that could be read");
 }
@@ -325,7 +323,7 @@ void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64
 std::string TDatFile::VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing)
 {
     if (!checkUsable())
-        return datErrorMessage(ErrFatal);
+        return datErrorMessage(DatError::Fatal);
     BodyReader reader;
     return bodyProblem(reader.verify(m_archive, bodyOf(record), keepGoing));
 }

@@ -39,7 +39,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
     m_fileName = fileName;
 
     const bool sound = LoadDirectory();
-    const DatError loadError = static_cast<DatError>(m_errorCode);
+    const DatError loadError = m_errorCode;
     m_recovery = importjournal::inspect(fileName, m_archive, sound);
     switch (m_recovery.state) {
     case importjournal::State::None:
@@ -51,7 +51,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
         }
         break;
     case importjournal::State::Unusable:
-        fail(ErrCannotOpen,
+        fail(DatError::CannotOpen,
             "A recovery file of an interrupted import is beside the archive but cannot be used: "
                 + importjournal::pathFor(fileName) + ". Move it away to open the archive as it is.");
         m_fileName.clear();
@@ -62,7 +62,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
         // describes it until an open or a command that may write comes.
         applyRecovery();
         if (!LoadDirectory()) {
-            fail(static_cast<DatError>(m_errorCode), fileName);
+            fail(m_errorCode, fileName);
             m_fileName.clear();
             return;
         }
@@ -74,7 +74,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
 
     m_ioBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
     if (!m_ioBuffer) {
-        fail(ErrNoMemory);
+        fail(DatError::NoMemory);
         m_fileName.clear();
         return;
     }
@@ -93,14 +93,14 @@ bool TDatFile::openArchiveFile(const std::string &fileName, Opening opening)
         m_archive = platform::createExclusive(fileName);
         if (!m_archive.isOpen()) {
             const int error = errno;
-            fail(ErrCannotCreateOutput,
+            fail(DatError::CannotCreateOutput,
                 error == EWOULDBLOCK ? fileName + ": The archive is in use by another program."
                                      : withReason(fileName, error));
             return false;
         }
         if (!m_archive.truncate(0) || !m_archive.writeAt(datformat::EmptyArchive, sizeof datformat::EmptyArchive, 0)
             || !m_archive.sync()) {
-            fail(ErrCannotWriteOutput, withReason(fileName, errno));
+            fail(DatError::CannotWriteOutput, withReason(fileName, errno));
             return false;
         }
         // A fresh archive owes nothing to a write that was interrupted under the old one.
@@ -114,7 +114,7 @@ bool TDatFile::openArchiveFile(const std::string &fileName, Opening opening)
                                                : platform::openArchive(fileName, writable);
     if (!m_archive.isOpen()) {
         const int error = errno;
-        fail(ErrCannotOpen,
+        fail(DatError::CannotOpen,
             error == EWOULDBLOCK ? fileName + ": The archive is in use by another program."
                                  : withReason(fileName, error));
         return false;
@@ -127,7 +127,7 @@ bool TDatFile::checkUsable()
 {
     if (m_usable)
         return true;
-    fail(ErrFatal, m_fileName + ": the archive's directory could not be read again; open the archive again");
+    fail(DatError::Fatal, m_fileName + ": the archive's directory could not be read again; open the archive again");
     return false;
 }
 
@@ -136,20 +136,20 @@ bool TDatFile::beginWrite()
     if (!checkUsable())
         return false;
     if (m_layout == ArchiveLayout::Fallout1) {
-        fail(ErrCannotOpen, m_fileName + ": Fallout 1 archives are read-only.");
+        fail(DatError::CannotOpen, m_fileName + ": Fallout 1 archives are read-only.");
         return false;
     }
     if (m_readOnly) {
-        fail(ErrCannotOpen, m_fileName + ": This archive is read-only.");
+        fail(DatError::CannotOpen, m_fileName + ": This archive is read-only.");
         return false;
     }
     if (!m_archive.tryLock(platform::File::Lock::Exclusive)) {
-        fail(ErrCannotOpen, m_fileName + ": The archive is in use by another program.");
+        fail(DatError::CannotOpen, m_fileName + ": The archive is in use by another program.");
         return false;
     }
     if (m_recovery.state == importjournal::State::Applies) {
         if (!importjournal::apply(m_fileName, m_archive, m_recovery)) {
-            fail(ErrCannotWriteOutput, withReason(m_fileName, errno));
+            fail(DatError::CannotWriteOutput, withReason(m_fileName, errno));
             endWrite();
             return false;
         }
@@ -197,6 +197,23 @@ void TDatFile::fail(DatError code, std::string detail)
     m_errorPending = true;
 }
 
+void TDatFile::beginCommand()
+{
+    m_errorPending = false;
+    m_errorDetail.clear();
+    m_cancelRequested = false;
+}
+
+DatResult TDatFile::finishCommand(DatResult result) const
+{
+    result.cancelled = m_cancelRequested;
+    if (m_errorPending) {
+        result.error = m_errorCode;
+        result.errorDetail = m_errorDetail;
+    }
+    return result;
+}
+
 bool TDatFile::LoadDirectory()
 {
     // Until a directory has been read whole the object holds none: a reload
@@ -224,7 +241,7 @@ bool TDatFile::LoadDirectory()
     unsigned char trailer[datformat::TrailerSize];
     if (!fileSize || *fileSize < datformat::TrailerSize
         || !readTail(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
-        m_errorCode = ErrInvalidOrTruncated;
+        m_errorCode = DatError::InvalidOrTruncated;
         return false;
     }
     const auto parsed = datformat::parseTrailer(trailer, *fileSize);
@@ -235,14 +252,14 @@ bool TDatFile::LoadDirectory()
     const auto &where = std::get<datformat::DirectoryLocation>(parsed);
     unsigned char count[datformat::CountSize];
     if (!readTail(count, sizeof count, where.directoryStart)) {
-        m_errorCode = ErrInvalidOrTruncated;
+        m_errorCode = DatError::InvalidOrTruncated;
         return false;
     }
     const std::uint32_t fileCount = readU32(count);
     const std::size_t recordBytes = where.recordBytes();
     // Checked before the image is allocated: a count that cannot fit is a lie.
     if (fileCount > recordBytes / (datformat::RecordOverhead + 1)) {
-        m_errorCode = ErrNotSupported;
+        m_errorCode = DatError::NotSupported;
         return false;
     }
 
@@ -250,16 +267,16 @@ bool TDatFile::LoadDirectory()
     try {
         image.resize(recordBytes);
     } catch (const std::bad_alloc &) {
-        m_errorCode = ErrNoMemory;
+        m_errorCode = DatError::NoMemory;
         return false;
     }
     if (!readTail(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
-        m_errorCode = ErrInvalidOrTruncated;
+        m_errorCode = DatError::InvalidOrTruncated;
         return false;
     }
     std::size_t usedBytes = 0;
     if (!datformat::validateRecords(image.data(), image.size(), fileCount, usedBytes)) {
-        m_errorCode = ErrNotSupported;
+        m_errorCode = DatError::NotSupported;
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include "archive/daterrors.h"
 #include "archive/datformat.h"
 #include "archive/datrecords.h"
+#include "archive/datresult.h"
 #include "archive/directoryedit.h"
 #include "archive/importjournal.h"
 #include "archive/importnames.h"
@@ -27,25 +28,6 @@
 // Fallout 2's layout, which Crateview reads and writes, or Fallout 1's, which
 // it only reads.
 enum class ArchiveLayout { Fallout2, Fallout1 };
-
-// What the last extraction wrote.
-struct ExtractSummary {
-    std::uint32_t files = 0;
-    std::uint64_t bytes = 0;
-    // Items of the selection that no record matched.
-    std::vector<std::string> unmatched;
-};
-
-// What the last import did beyond adding files.
-struct ImportSummary {
-    std::uint32_t added = 0;
-    // Entries of the archive that an imported file of the same name replaced.
-    std::uint32_t replaced = 0;
-    // Files left out because their bytes equal the entry they would replace.
-    std::uint32_t unchanged = 0;
-    // Names that two files of this one import mapped to; the later file won.
-    std::vector<std::string> importedTwice;
-};
 
 class ImportWriter;
 
@@ -68,40 +50,38 @@ public:
     std::uint32_t CountMatches(std::string_view pattern) const;
 
     // Extracts the selected entries (all when the list is empty) below
-    // `destFolder`; file items found are removed from `selection`. Returns the
-    // disk path of the last selected entry reached.
-    std::string ExtractFiles(std::vector<std::string> *selection, const std::string &destFolder);
-    const ExtractSummary &LastExtraction() const { return m_lastExtraction; }
+    // `destFolder`. An item takes every entry whose name begins with it.
+    DatResult ExtractFiles(const std::vector<std::string> &selection, const std::string &destFolder);
     // Extraction refuses to start when the selected files need more room
     // than the destination has; false lets it try anyway.
     void SetCheckFreeSpace(bool check) { m_checkFreeSpace = check; }
 
     // Appends the disk files and rewrites the directory in the game's order;
-    // a file imported under an existing name replaces that entry. Shows its
-    // own error. `baseFolder` "0" puts every file straight into `archiveFolder`.
-    void ImportFiles(
+    // a file imported under an existing name replaces that entry, and one
+    // whose bytes equal that entry's is left out. `baseFolder` "0" puts every
+    // file straight into `archiveFolder`.
+    DatResult ImportFiles(
         const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder);
     // Copies every entry of the archive at `otherPath`, of either layout, below
     // `archiveFolder`, by the rules of ImportFiles. Fallout 2 bodies are
     // copied byte for byte, Fallout 1 bodies decoded and compressed as disk
     // files are; a body that does not read back whole is left out and
     // reported. The other archive is only read, and the archive itself, by
-    // whatever path, is refused. Shows its own error.
-    void ImportArchive(const std::string &otherPath, const std::string &archiveFolder);
-    const ImportSummary &LastImport() const { return m_lastImport; }
+    // whatever path, is refused.
+    DatResult ImportArchive(const std::string &otherPath, const std::string &archiveFolder);
     // How later imports share their work between threads; the archive's bytes stay the same.
     void SetImportSettings(const ImportSettings &settings) { m_importSettings = settings; }
 
     // Removes every entry that an item names (a file, or a folder with all
-    // below it). When an item names nothing, nothing is removed and the items
-    // are given back in `unmatched`.
-    bool DeleteEntries(const std::vector<std::string> &items, std::vector<std::string> &unmatched);
+    // below it). When an item names nothing, nothing is removed.
+    DatResult DeleteEntries(const std::vector<std::string> &items);
     // Renames one entry, or moves every entry below folder `from` to `to`. A
-    // refusal changes nothing and sets no error; a failed write sets one.
-    directoryedit::RenameOutcome RenameEntry(const std::string &from, const std::string &to);
+    // refusal changes nothing and is no error.
+    DatResult RenameEntry(const std::string &from, const std::string &to);
     // Rewrites the archive with its bodies back to back and no unused bytes.
-    bool Compact();
+    DatResult Compact();
 
+    // Shows the pending error (of the open, or of the last command) once.
     void ShowError();
 
     // Why the record's body cannot be read back whole; empty when it can, or
@@ -130,7 +110,7 @@ public:
     ArchiveLayout Layout() const { return m_layout; }
 
     bool ErrorPending() const { return m_errorPending; }
-    std::int32_t ErrorCode() const { return m_errorCode; }
+    std::int32_t ErrorCode() const { return static_cast<std::int32_t>(m_errorCode); }
     // The file or entry an error concerns and the system's reason, when known.
     const std::string &ErrorDetail() const { return m_errorDetail; }
 
@@ -162,19 +142,24 @@ private:
     // Gives the archive back to readers after a command that writes.
     void endWrite();
     // Compaction, once the archive is taken for writing.
-    bool compactLocked();
+    bool compactLocked(DatResult &result);
     // Refuses a command on an archive whose directory is gone.
     bool checkUsable();
     // Saves the old directory for recovery, so a kill at any instant of a
-    // write leaves the old directory or the new one.
+    // write leaves the old directory or the new one; false with the error set.
     bool saveRecoveryPoint();
     // Writes `records`, sorted into the game's order, as the directory after
-    // the data that ends at `dataEnd`, flushes it and drops the recovery point.
+    // the data that ends at `dataEnd`, flushes it and drops the recovery
+    // point; false with the error set, the old directory put back.
     bool commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd);
     // What every import shares: the progress window, the archive taken and cut
     // at its directory after a recovery point, then the bodies that
     // `appendBodies` writes (`count` items) merged into the directory.
-    void runImport(std::uint32_t count, const std::function<void(ImportWriter &)> &appendBodies);
+    DatResult runImport(std::uint32_t count, const std::function<void(ImportWriter &, DatResult &)> &appendBodies);
+    // A command starts with no error pending and no Cancel asked for.
+    void beginCommand();
+    // The command's result, with the error it left pending.
+    DatResult finishCommand(DatResult result) const;
     // Which of an import's files equal the entry they would replace; those
     // are no longer wanted.
     std::vector<bool> unchangedFiles(const std::vector<std::string> &files,
@@ -184,14 +169,14 @@ private:
     bool importItemDone(std::uint32_t index, std::uint32_t count);
     struct BodyLocation bodyOf(const DatRecord &record) const;
     // Writes the selected records; gives the name of the last one reached.
-    std::string writeVisits(
-        const std::vector<struct ExtractVisit> &visits, const std::string &destFolder, bool toTempFolder);
+    std::string writeVisits(const std::vector<struct ExtractVisit> &visits, const std::string &destFolder,
+        bool toTempFolder, DatResult &result);
     // Writes one record into `folder` under `leaf`.
     void ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
         const struct ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
-        bool toTempFolder);
+        bool toTempFolder, DatResult &result);
     // Counts a file written for `visit` and reports a damaged body.
-    void extracted(const struct ExtractVisit &visit, BodyState state, std::uint64_t written);
+    void extracted(const struct ExtractVisit &visit, BodyState state, std::uint64_t written, DatResult &result);
 
     ArchiveHost &m_host;
     platform::File m_archive;
@@ -212,13 +197,11 @@ private:
     ArchiveLayout m_layout = ArchiveLayout::Fallout2;
 
     bool m_errorPending = true;
-    std::int32_t m_errorCode = 0;
+    DatError m_errorCode = DatError::CannotOpen;
     std::string m_errorDetail;
     bool m_cancelRequested = false;
 
     std::unique_ptr<unsigned char[]> m_ioBuffer;
-    ImportSummary m_lastImport;
     ImportSettings m_importSettings;
-    ExtractSummary m_lastExtraction;
     bool m_checkFreeSpace = true;
 };

@@ -18,14 +18,14 @@ RecordView readRecord(const unsigned char *record)
 std::variant<DirectoryLocation, DatError> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize)
 {
     if (fileSize < TrailerSize)
-        return ErrInvalidOrTruncated;
+        return DatError::InvalidOrTruncated;
     DirectoryLocation where;
     where.treeSize = readU32(trailer);
     where.archiveSize = readU32(trailer + 4);
     if (where.archiveSize != fileSize)
-        return ErrNotSupported;
+        return DatError::NotSupported;
     if (where.treeSize < CountSize || where.treeSize > where.archiveSize - TrailerSize)
-        return ErrNotSupported;
+        return DatError::NotSupported;
     where.directoryStart = std::uint64_t(where.archiveSize) - TrailerSize - where.treeSize;
     return where;
 }

@@ -96,7 +96,7 @@ struct DirectoryLocation {
 // Reads the trailer (the last 8 bytes of a file of `fileSize` bytes) and
 // checks it against the file: the archive size must be the file's length and
 // the directory must hold its count and fit in front of the trailer.
-// ErrInvalidOrTruncated for a file under 8 bytes, ErrNotSupported otherwise.
+// DatError::InvalidOrTruncated for a file under 8 bytes, DatError::NotSupported otherwise.
 std::variant<DirectoryLocation, DatError> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize);
 
 // Checks that `fileCount` records fit in the `length` bytes of records, each

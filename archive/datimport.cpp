@@ -21,65 +21,53 @@
 #include <memory>
 #include <unordered_map>
 
-void TDatFile::runImport(std::uint32_t count, const std::function<void(ImportWriter &)> &appendBodies)
+DatResult TDatFile::runImport(std::uint32_t count, const std::function<void(ImportWriter &, DatResult &)> &appendBodies)
 {
-    m_cancelRequested = false;
-    m_errorPending = false;
-    m_lastImport = {};
+    beginCommand();
+    DatResult result;
     m_host.beginProgress();
     m_host.setCaption("Import file(s)");
     m_host.setProgressRange(count, count / 25 + 1);
 
-    auto abandon = [this](DatError code, std::string detail = {}) {
-        m_host.endProgress();
-        fail(code, std::move(detail));
-        ShowError();
-    };
-    if (!beginWrite()) {
-        m_host.endProgress();
-        ShowError();
-        return;
-    }
-    const std::uint64_t directoryStart = DataEnd();
-
     // Everything that can fail without harm comes before the archive is cut.
-    if (!saveRecoveryPoint()) {
+    const std::uint64_t directoryStart = DataEnd();
+    if (!beginWrite() || !saveRecoveryPoint()) {
         endWrite();
-        return abandon(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+        m_host.endProgress();
+        return finishCommand(result);
     }
     if (!m_archive.truncate(directoryStart)) {
-        const int error = errno;
+        fail(DatError::Fatal, m_fileName + ": " + std::strerror(errno));
         importjournal::discard(m_fileName);
         endWrite();
-        return abandon(ErrFatal, m_fileName + ": " + std::strerror(error));
+        m_host.endProgress();
+        return finishCommand(result);
     }
     importbody::PiecePool pool;
     ImportWriter writer(m_archive, m_fileName, m_host, pool, directoryStart,
         directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize);
-    appendBodies(writer);
+    appendBodies(writer, result);
     if (writer.failed())
         fail(writer.errorCode(), writer.errorDetail());
-    m_lastImport.added = static_cast<std::uint32_t>(writer.added().size());
+    const auto added = static_cast<std::uint32_t>(writer.added().size());
 
     m_host.setStatus("Updating inforamtion ...");
-    if (m_lastImport.added == 0) {
+    if (added == 0) {
         // Nothing came in: the archive is put back exactly as it was, order and all.
         if (!importjournal::recover(m_fileName, m_archive))
-            fail(ErrCannotWriteOutput, m_fileName);
+            fail(DatError::CannotWriteOutput, m_fileName + ": " + std::strerror(errno));
     } else {
         directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(writer.added()));
         if (commitDirectory(std::move(merged.records), writer.bodiesEnd())) {
-            m_lastImport.replaced = merged.replaced;
-            m_lastImport.importedTwice = std::move(merged.addedTwice);
-        } else {
-            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
+            result.done = added;
+            result.replaced = merged.replaced;
+            result.namedTwice = std::move(merged.addedTwice);
         }
     }
     LoadDirectory();
     endWrite();
     m_host.endProgress();
-    if (m_errorPending)
-        ShowError();
+    return finishCommand(std::move(result));
 }
 
 bool TDatFile::importItemDone(std::uint32_t index, std::uint32_t count)
@@ -93,11 +81,11 @@ bool TDatFile::importItemDone(std::uint32_t index, std::uint32_t count)
     return true;
 }
 
-void TDatFile::ImportFiles(
+DatResult TDatFile::ImportFiles(
     const std::vector<std::string> &files, const std::string &baseFolder, const std::string &archiveFolder)
 {
     const auto count = static_cast<std::uint32_t>(files.size());
-    runImport(count, [&](ImportWriter &writer) {
+    return runImport(count, [&](ImportWriter &writer, DatResult &result) {
         const std::uint64_t archiveSize = writer.archiveSize();
         std::vector<importnames::ImportName> names;
         std::vector<importpipeline::Job> jobs;
@@ -131,7 +119,7 @@ void TDatFile::ImportFiles(
             const std::string &sourcePath = files[i];
             m_host.setStatus(sourcePath);
             if (unchanged[i]) {
-                ++m_lastImport.unchanged;
+                ++result.unchanged;
             } else if (!jobs[i].wanted) {
                 m_host.reportSkipped(sourcePath, names[i].skipReason);
             } else {

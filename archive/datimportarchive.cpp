@@ -10,26 +10,25 @@
 #include "archive/entryinput.h"
 #include "archive/importwriter.h"
 
-void TDatFile::ImportArchive(const std::string &otherPath, const std::string &archiveFolder)
+DatResult TDatFile::ImportArchive(const std::string &otherPath, const std::string &archiveFolder)
 {
-    m_errorPending = false;
-    m_lastImport = {};
+    beginCommand();
     TDatFile other(otherPath, m_host, Opening::ForReading);
     if (other.ErrorPending()) {
-        fail(static_cast<DatError>(other.ErrorCode()), other.ErrorDetail().empty() ? otherPath : other.ErrorDetail());
-        return ShowError();
+        fail(other.m_errorCode, other.ErrorDetail().empty() ? otherPath : other.ErrorDetail());
+        return finishCommand({});
     }
     // Compared as files, not names: a link or another path names the same bodies.
     if (platform::sameFile(other.m_archive, m_archive)) {
-        fail(
-            ErrCannotOpen, otherPath + ": this is the archive being imported into; it cannot be imported into itself.");
-        return ShowError();
+        fail(DatError::CannotOpen,
+            otherPath + ": this is the archive being imported into; it cannot be imported into itself.");
+        return finishCommand({});
     }
 
     const std::vector<datformat::DatEntry> records = other.Records();
     const bool fallout1 = other.Layout() == ArchiveLayout::Fallout1;
     const auto count = static_cast<std::uint32_t>(records.size());
-    runImport(count, [&](ImportWriter &writer) {
+    return runImport(count, [&](ImportWriter &writer, DatResult &) {
         importbody::Workspace workspace(writer.pool());
         BodyReader reader;
         const auto keepGoing = [this] {
@@ -55,7 +54,7 @@ void TDatFile::ImportArchive(const std::string &otherPath, const std::string &ar
                        state == BodyState::Damaged || state == BodyState::Unreadable) {
                 m_host.reportSkipped(entryName, bodyProblem(state));
             } else if (state == BodyState::NoMemory || state == BodyState::SetupFailed) {
-                fail(state == BodyState::NoMemory ? ErrNoMemory : ErrFatal, entryName);
+                fail(state == BodyState::NoMemory ? DatError::NoMemory : DatError::Fatal, entryName);
                 break;
             } else if (state == BodyState::Sound) {
                 writer.start(entryName, name);

@@ -14,19 +14,30 @@ bool TDatFile::saveRecoveryPoint()
 {
     const std::uint64_t directoryStart = DataEnd();
     std::vector<unsigned char> tail(std::size_t(m_archiveSize - directoryStart));
-    if (!m_archive.readAt(tail.data(), tail.size(), directoryStart))
+    if (!m_archive.readAt(tail.data(), tail.size(), directoryStart)) {
+        fail(DatError::Fatal, m_fileName + ": " + std::strerror(errno));
         return false;
-    return importjournal::save(m_fileName, m_archive, directoryStart, tail.data(), tail.size());
+    }
+    if (!importjournal::save(m_fileName, m_archive, directoryStart, tail.data(), tail.size())) {
+        fail(DatError::CannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool TDatFile::commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd)
 {
     gameorder::sortForGame(records);
     std::string directory;
-    const bool written = datformat::directoryBytes(records, dataEnd, directory) && m_archive.truncate(dataEnd)
-        && m_archive.writeAt(directory.data(), directory.size(), dataEnd) && m_archive.sync();
-    if (!written) {
-        // The new directory did not make it: put the old one back.
+    if (!datformat::directoryBytes(records, dataEnd, directory)) {
+        fail(DatError::CannotWriteOutput, m_fileName + ": the directory would pass the format's limits");
+        importjournal::recover(m_fileName, m_archive);
+        return false;
+    }
+    if (!m_archive.truncate(dataEnd) || !m_archive.writeAt(directory.data(), directory.size(), dataEnd)
+        || !m_archive.sync()) {
+        // Taken before the old directory is put back, which may change errno.
+        fail(DatError::CannotWriteOutput, m_fileName + ": " + std::strerror(errno));
         importjournal::recover(m_fileName, m_archive);
         return false;
     }
@@ -34,39 +45,39 @@ bool TDatFile::commitDirectory(std::vector<datformat::DatEntry> records, std::ui
     return true;
 }
 
-bool TDatFile::DeleteEntries(const std::vector<std::string> &items, std::vector<std::string> &unmatched)
+DatResult TDatFile::DeleteEntries(const std::vector<std::string> &items)
 {
-    m_errorPending = false;
-    unmatched.clear();
+    beginCommand();
+    DatResult result;
     if (!beginWrite())
-        return false;
-    std::vector<datformat::DatEntry> kept = directoryedit::deleteItems(Records(), items, unmatched);
-    bool committed = false;
-    if (unmatched.empty()) {
-        if (!saveRecoveryPoint())
-            fail(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
-        else if (!(committed = commitDirectory(std::move(kept), DataEnd())))
-            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
+        return finishCommand(result);
+    const std::vector<datformat::DatEntry> records = Records();
+    std::vector<datformat::DatEntry> kept = directoryedit::deleteItems(records, items, result.unmatched);
+    if (result.unmatched.empty()) {
+        const auto removed = static_cast<std::uint32_t>(records.size() - kept.size());
+        if (saveRecoveryPoint() && commitDirectory(std::move(kept), DataEnd()))
+            result.done = removed;
         LoadDirectory();
     }
     endWrite();
-    return committed;
+    return finishCommand(result);
 }
 
-directoryedit::RenameOutcome TDatFile::RenameEntry(const std::string &from, const std::string &to)
+DatResult TDatFile::RenameEntry(const std::string &from, const std::string &to)
 {
-    m_errorPending = false;
+    beginCommand();
+    DatResult result;
     if (!beginWrite())
-        return {};
+        return finishCommand(result);
     std::vector<datformat::DatEntry> records = Records();
-    directoryedit::RenameOutcome outcome = directoryedit::renameItem(records, from, to);
+    const directoryedit::RenameOutcome outcome = directoryedit::renameItem(records, from, to);
+    result.refusal = outcome.refusal;
+    result.refusedName = outcome.name;
     if (outcome.refusal == directoryedit::RenameRefusal::None) {
-        if (!saveRecoveryPoint())
-            fail(ErrCannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
-        else if (!commitDirectory(std::move(records), DataEnd()))
-            fail(ErrCannotWriteOutput, m_fileName + ": " + std::strerror(errno));
+        if (saveRecoveryPoint() && commitDirectory(std::move(records), DataEnd()))
+            result.done = outcome.moved;
         LoadDirectory();
     }
     endWrite();
-    return outcome;
+    return finishCommand(result);
 }

@@ -190,7 +190,9 @@ RenameOutcome renameItem(std::vector<datformat::DatEntry> &records, std::string_
     }
     for (auto &[index, name] : moves)
         records[index].name = std::move(name);
-    return {};
+    RenameOutcome done;
+    done.moved = static_cast<std::uint32_t>(moves.size());
+    return done;
 }
 
 } // namespace directoryedit

@@ -68,6 +68,8 @@ struct RenameOutcome {
     RenameRefusal refusal = RenameRefusal::None;
     // The name that is too long or already taken.
     std::string name;
+    // How many records took a new name.
+    std::uint32_t moved = 0;
 };
 
 // Renames the entry `from`, and moves every entry below folder `from` to `to`.

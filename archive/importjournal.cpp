@@ -165,7 +165,9 @@ bool save(const std::string &archivePath, const platform::File &archive, std::ui
     part.close();
     // Renamed into place only when complete, so a recovery file is never half written.
     if (!written || std::rename(partPath.c_str(), finalPath.c_str()) != 0) {
+        const int error = errno; // the caller reports why the write failed, not the clean-up
         platform::removeFile(partPath);
+        errno = error;
         return false;
     }
     return platform::syncDirectory(platform::parentDirectory(finalPath));

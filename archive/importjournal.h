@@ -23,9 +23,9 @@ namespace importjournal {
 std::string pathFor(const std::string &archivePath);
 
 // Saves the `length` bytes that stand at `cutOffset` (the directory and
-// trailer) of `archive` and makes them durable. False when that fails; a
-// file planted at the name of the unfinished recovery file is never written
-// through.
+// trailer) of `archive` and makes them durable. False when that fails, with
+// errno telling why; a file planted at the name of the unfinished recovery
+// file is never written through.
 bool save(const std::string &archivePath, const platform::File &archive, std::uint64_t cutOffset,
     const unsigned char *tail, std::size_t length);
 

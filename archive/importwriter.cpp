@@ -49,7 +49,7 @@ void ImportWriter::copyBody(const platform::File &from, const BodyLocation &wher
     if (!admit(where.packedSize))
         return;
     if (!platform::copyRange(from, where.offset, m_archive, m_offset, where.packedSize))
-        return fail(ErrCannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
+        return fail(DatError::CannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
     m_size = where.realSize;
     m_written = where.packedSize;
     add(flag);
@@ -66,7 +66,7 @@ void ImportWriter::act(Event &event)
         break;
     case EventKind::Bytes:
         if (!m_archive.writeAt(event.piece.bytes.get(), event.piece.used, m_offset + m_written))
-            return fail(ErrCannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
+            return fail(DatError::CannotWriteOutput, m_archivePath + ": " + std::strerror(errno));
         m_written += event.piece.used;
         break;
     case EventKind::StoredFollows:
@@ -83,12 +83,13 @@ void ImportWriter::act(Event &event)
 bool ImportWriter::admit(std::uint64_t growth)
 {
     if (m_name->size() > datformat::MaxNameLength) {
-        fail(ErrCannotWriteOutput, *m_source + ": its name in the archive would be longer than 255 bytes: " + *m_name);
+        fail(DatError::CannotWriteOutput,
+            *m_source + ": its name in the archive would be longer than 255 bytes: " + *m_name);
         return false;
     }
     const std::uint64_t recordSize = datformat::RecordOverhead + m_name->size();
     if (growth > datformat::FormatLimit || m_archiveSize + growth + recordSize > datformat::FormatLimit) {
-        fail(ErrCannotWriteOutput, *m_source + ": the archive would grow past 4 GiB");
+        fail(DatError::CannotWriteOutput, *m_source + ": the archive would grow past 4 GiB");
         return false;
     }
     return true;
@@ -103,20 +104,20 @@ void ImportWriter::finish(Ending ending, int error)
     case Ending::Stored:
         return add(0);
     case Ending::CannotOpen:
-        return fail(ErrCannotOpen, *m_source + ": " + (error != 0 ? reason : "not a regular file"));
+        return fail(DatError::CannotOpen, *m_source + ": " + (error != 0 ? reason : "not a regular file"));
     case Ending::CannotMeasure:
     case Ending::ReadFailed:
-        return fail(ErrFatal, *m_source + ": " + reason);
+        return fail(DatError::Fatal, *m_source + ": " + reason);
     case Ending::Shrunk:
-        return fail(ErrFatal, *m_source + ": the file became shorter while it was read");
+        return fail(DatError::Fatal, *m_source + ": the file became shorter while it was read");
     case Ending::NoMemory:
-        return fail(ErrNoMemory, *m_source);
+        return fail(DatError::NoMemory, *m_source);
     case Ending::SetupFailed:
-        return fail(ErrFatal, *m_source + ": zlib could not be set up");
+        return fail(DatError::Fatal, *m_source + ": zlib could not be set up");
     case Ending::NotAttempted:
     case Ending::Stopped:
         // admit() refused the body already; nothing else ends one early.
-        return fail(ErrCannotWriteOutput, *m_source);
+        return fail(DatError::CannotWriteOutput, *m_source);
     }
 }
 

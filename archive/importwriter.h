@@ -69,6 +69,6 @@ private:
     bool m_failed = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_written = 0;
-    DatError m_errorCode = ErrFatal;
+    DatError m_errorCode = DatError::Fatal;
     std::string m_errorDetail;
 };

@@ -63,14 +63,15 @@ void appendNumber(std::string &out, std::uint32_t value)
     out.append(digits, end);
 }
 
-// What an import ends with: the names two sources shared, and a failure when
-// an error was shown or anything was left out.
-int importOutcome(const TDatFile &dat, const TerminalHost &host)
+// What an import ends with: the names two sources shared, its error, and a
+// failure when anything went wrong or was left out.
+int importOutcome(TDatFile &dat, const DatResult &result, const TerminalHost &host)
 {
-    for (const std::string &name : dat.LastImport().importedTwice)
+    for (const std::string &name : result.namedTwice)
         std::fprintf(
             stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
-    return outcome(host.errorShown() || host.skippedAny());
+    dat.ShowError();
+    return outcome(result.error.has_value() || host.skippedAny());
 }
 
 } // namespace
@@ -126,12 +127,11 @@ int extractArchive(
     for (const std::string &item : items)
         selection.push_back(archivepath::fromDisk(item));
     dat->SetCheckFreeSpace(!force);
-    dat->ExtractFiles(&selection, trimmedFolder(dest));
-    for (const std::string &item : dat->LastExtraction().unmatched)
+    const DatResult result = dat->ExtractFiles(selection, trimmedFolder(dest));
+    for (const std::string &item : result.unmatched)
         std::fprintf(stderr, "Nothing in the archive begins with %s.\n", escapeFor(stderr, item).c_str());
-    const bool failed = dat->ErrorPending() || host.skippedAny() || !dat->LastExtraction().unmatched.empty();
     dat->ShowError();
-    return outcome(failed);
+    return outcome(!result.succeeded() || host.skippedAny());
 }
 
 int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
@@ -142,8 +142,9 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
     if (!dat)
         return ExitFailed;
     const std::string target = archivepath::asFolder(toFolder);
+    DatResult result;
     if (fromFolder.empty()) {
-        dat->ImportFiles(files, "0", target);
+        result = dat->ImportFiles(files, "0", target);
     } else {
         const std::string base = trimmedFolder(fromFolder);
         std::vector<std::string> found;
@@ -156,9 +157,9 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
         };
         if (!platform::collectFiles(base, found, walk))
             return outcome(true);
-        dat->ImportFiles(found, base, target);
+        result = dat->ImportFiles(found, base, target);
     }
-    return importOutcome(*dat, host);
+    return importOutcome(*dat, result, host);
 }
 
 int addFromArchive(const std::string &archive, const std::string &toFolder, const std::string &other)
@@ -167,8 +168,8 @@ int addFromArchive(const std::string &archive, const std::string &toFolder, cons
     const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
-    dat->ImportArchive(other, archivepath::asFolder(toFolder));
-    return importOutcome(*dat, host);
+    const DatResult result = dat->ImportArchive(other, archivepath::asFolder(toFolder));
+    return importOutcome(*dat, result, host);
 }
 
 int checkArchive(const std::string &archive)
@@ -209,14 +210,11 @@ int deleteEntries(const std::string &archive, const std::vector<std::string> &it
     const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
-    std::vector<std::string> unmatched;
-    if (!dat->DeleteEntries(items, unmatched)) {
-        for (const std::string &item : unmatched)
-            std::fprintf(stderr, "Nothing in the archive is named %s.\n", escapeFor(stderr, item).c_str());
-        dat->ShowError();
-        return ExitFailed;
-    }
-    return ExitOk;
+    const DatResult result = dat->DeleteEntries(items);
+    for (const std::string &item : result.unmatched)
+        std::fprintf(stderr, "Nothing in the archive is named %s.\n", escapeFor(stderr, item).c_str());
+    dat->ShowError();
+    return outcome(!result.succeeded());
 }
 
 int renameEntry(const std::string &archive, const std::string &from, const std::string &to)
@@ -225,8 +223,8 @@ int renameEntry(const std::string &archive, const std::string &from, const std::
     const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
-    const directoryedit::RenameOutcome outcome = dat->RenameEntry(from, to);
-    switch (outcome.refusal) {
+    const DatResult result = dat->RenameEntry(from, to);
+    switch (result.refusal) {
     case directoryedit::RenameRefusal::None:
         break;
     case directoryedit::RenameRefusal::NothingNamed:
@@ -239,16 +237,15 @@ int renameEntry(const std::string &archive, const std::string &from, const std::
             escapeFor(stderr, to).c_str());
         return ExitFailed;
     case directoryedit::RenameRefusal::NameTooLong:
-        std::fprintf(stderr, "%s would be longer than 255 bytes.\n", escapeFor(stderr, outcome.name).c_str());
+        std::fprintf(stderr, "%s would be longer than 255 bytes.\n", escapeFor(stderr, result.refusedName).c_str());
         return ExitFailed;
     case directoryedit::RenameRefusal::NameTaken:
         std::fprintf(stderr, "%s is already in the archive; the game could not tell the two apart.\n",
-            escapeFor(stderr, outcome.name).c_str());
+            escapeFor(stderr, result.refusedName).c_str());
         return ExitFailed;
     }
-    const bool failed = dat->ErrorPending();
     dat->ShowError();
-    return failed ? ExitFailed : ExitOk;
+    return outcome(result.error.has_value());
 }
 
 int compactArchive(const std::string &archive)
@@ -257,10 +254,9 @@ int compactArchive(const std::string &archive)
     const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
         return ExitFailed;
-    const bool compacted = dat->Compact();
-    const bool failed = dat->ErrorPending();
+    const DatResult result = dat->Compact();
     dat->ShowError();
-    return outcome(failed || (!compacted && !TerminalHost::interrupted()));
+    return outcome(result.error.has_value() || result.cancelled);
 }
 
 } // namespace cli

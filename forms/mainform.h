@@ -200,8 +200,8 @@ private:
     std::unique_ptr<QMimeData> selectionMimeData();
     // A message in the status bar until the next action.
     void showSummary(const QString &text);
-    void extractionSummary(const std::string &folder);
-    void importSummary(const std::string &folder, const ImportSummary &done);
+    void extractionSummary(const std::string &folder, const DatResult &done);
+    void importSummary(const std::string &folder, const DatResult &done);
     void setSortOrder(int column, Qt::SortOrder order);
     void applyFilter(const QString &text);
     // Runs after each modal question: with no window manager nobody else

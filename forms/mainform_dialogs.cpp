@@ -36,8 +36,7 @@ void TForm1::ToolButton15Click()
 void TForm1::OpenSelectedEntries()
 {
     const std::string path = RunExtraction(false, true);
-    // A path ending in a separator names the folder alone: no entry was written.
-    if (!path.empty() && path.back() != '/') {
+    if (!path.empty()) {
         ViewerServices services{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
         LendArchivePalettes(services, *this);
         OpenExtractedFile(this, path, services);

@@ -41,16 +41,16 @@ QString folderText(const std::string &folder)
     return folder.empty() ? QStringLiteral("the root") : displayText(folder);
 }
 
-QString refusalText(const directoryedit::RenameOutcome &outcome, const std::string &from)
+QString refusalText(const DatResult &outcome, const std::string &from)
 {
     using directoryedit::RenameRefusal;
-    const QString name = displayText(outcome.name);
+    const QString name = displayText(outcome.refusedName);
     switch (outcome.refusal) {
     case RenameRefusal::NothingNamed:
         return QStringLiteral("Nothing in the archive is named %1.").arg(displayText(from));
     case RenameRefusal::BadName:
         // A name past the format's length is refused with the bad names.
-        if (outcome.name.size() > datformat::MaxNameLength)
+        if (outcome.refusedName.size() > datformat::MaxNameLength)
             return QStringLiteral("%1 is longer than the 255 bytes a name may have.").arg(name);
         return QStringLiteral("%1 cannot be stored: a name must not be empty or have an empty, \".\" or \"..\" part.")
             .arg(name);
@@ -122,25 +122,23 @@ void TForm1::showSummary(const QString &text)
     StatusBar1->showMessage(text, SummaryMilliseconds);
 }
 
-void TForm1::extractionSummary(const std::string &folder)
+void TForm1::extractionSummary(const std::string &folder, const DatResult &done)
 {
-    const ExtractSummary &done = Archive->LastExtraction();
     showSummary(QStringLiteral("Extracted %1 (%2) to %3")
-                    .arg(countText(done.files, "file", "files"), sizeText(done.bytes),
+                    .arg(countText(done.done, "file", "files"), sizeText(done.bytes),
                         QFile::decodeName(QByteArray::fromStdString(folder))));
 }
 
-void TForm1::importSummary(const std::string &folder, const ImportSummary &done)
+void TForm1::importSummary(const std::string &folder, const DatResult &done)
 {
-    QString text
-        = QStringLiteral("Imported %1 into %2").arg(countText(done.added, "file", "files"), folderText(folder));
+    QString text = QStringLiteral("Imported %1 into %2").arg(countText(done.done, "file", "files"), folderText(folder));
     if (done.replaced > 0)
         text += QStringLiteral("; %1 of the same name replaced").arg(countText(done.replaced, "entry", "entries"));
     if (done.unchanged > 0)
         text += QStringLiteral("; %1 unchanged").arg(countText(done.unchanged, "file", "files"));
-    if (!done.importedTwice.empty())
+    if (!done.namedTwice.empty())
         text += QStringLiteral("; %1 given twice, the later file kept")
-                    .arg(countText(done.importedTwice.size(), "name", "names"));
+                    .arg(countText(done.namedTwice.size(), "name", "names"));
     showSummary(text);
 }
 
@@ -162,19 +160,17 @@ void TForm1::importDropped(const QList<QUrl> &urls, const std::string &folder)
             byBase["0"].push_back(path);
         }
     }
-    ImportSummary total;
+    DatResult total;
     runEngineCommand(
         [&] {
             for (const auto &[base, files] : byBase) {
-                Archive->ImportFiles(files, base, folder);
-                const ImportSummary &done = Archive->LastImport();
-                total.added += done.added;
+                const DatResult done = Archive->ImportFiles(files, base, folder);
+                total.done += done.done;
                 total.replaced += done.replaced;
                 total.unchanged += done.unchanged;
-                total.importedTwice.insert(
-                    total.importedTwice.end(), done.importedTwice.begin(), done.importedTwice.end());
-                // A failure is shown by the import itself; a cancel ends the drop.
-                if (done.added + done.unchanged < files.size() || Archive->CancelRequested())
+                total.namedTwice.insert(total.namedTwice.end(), done.namedTwice.begin(), done.namedTwice.end());
+                // A failure or a cancel ends the drop; its error is shown once it has ended.
+                if (done.error || done.cancelled)
                     break;
             }
         },
@@ -202,9 +198,8 @@ std::unique_ptr<QMimeData> TForm1::selectionMimeData()
     if (!copies->isValid())
         return {};
     const std::string folder = diskPath(copies->path());
-    std::vector<std::string> selection = items;
-    if (!runEngineCommand([&] { Archive->ExtractFiles(&selection, folder); }, Refresh::Nothing)
-        || Archive->CancelRequested())
+    DatResult done;
+    if (!runEngineCommand([&] { done = Archive->ExtractFiles(items, folder); }, Refresh::Nothing) || done.cancelled)
         return {};
     // Only what the extraction wrote below the folder; never through a link.
     QList<QUrl> urls;
@@ -233,16 +228,15 @@ void TForm1::ToolButton8Click()
         return;
     if (m_dialogs.message(this, desktop::deleteBox(static_cast<int>(items.size()))) != QMessageBox::Yes)
         return;
-    std::vector<std::string> unmatched;
-    bool deleted = false;
-    if (!runEngineCommand([&] { deleted = Archive->DeleteEntries(items, unmatched); }, Refresh::TreeKeepingFolder))
+    DatResult done;
+    if (!runEngineCommand([&] { done = Archive->DeleteEntries(items); }, Refresh::TreeKeepingFolder))
         return;
-    if (!unmatched.empty()) {
+    if (!done.unmatched.empty()) {
         QStringList names;
-        for (const std::string &name : unmatched)
+        for (const std::string &name : done.unmatched)
             names << displayText(name);
         m_dialogs.message(this, desktop::nothingDeletedBox(names));
-    } else if (deleted) {
+    } else if (!done.error) {
         showSummary(QStringLiteral("Deleted %1").arg(countText(items.size(), "item", "items")));
     }
 }
@@ -260,11 +254,11 @@ void TForm1::Rename1Click()
         return;
     const std::string folder = CurrentFolderPath();
     const std::string from = folder + item.name;
-    directoryedit::RenameOutcome outcome;
-    if (!runEngineCommand([&] { outcome = Archive->RenameEntry(from, folder + *typed); }, Refresh::TreeKeepingFolder))
+    DatResult done;
+    if (!runEngineCommand([&] { done = Archive->RenameEntry(from, folder + *typed); }, Refresh::TreeKeepingFolder))
         return;
-    if (outcome.refusal != directoryedit::RenameRefusal::None) {
-        m_dialogs.message(this, desktop::refusedNameBox(refusalText(outcome, from)));
+    if (done.refusal != directoryedit::RenameRefusal::None) {
+        m_dialogs.message(this, desktop::refusedNameBox(refusalText(done, from)));
         return;
     }
     ListView1->selectRow(ListView1->model()->rowOf(*typed));
@@ -274,13 +268,12 @@ void TForm1::Compact1Click()
 {
     if (!archiveWritable() || m_engineRunning)
         return;
-    const std::uint32_t before = Archive->ArchiveSize();
-    bool compacted = false;
-    if (!runEngineCommand([&] { compacted = Archive->Compact(); }, Refresh::TreeKeepingFolder))
+    DatResult done;
+    if (!runEngineCommand([&] { done = Archive->Compact(); }, Refresh::TreeKeepingFolder))
         return;
-    if (compacted)
+    if (!done.error && !done.cancelled)
         showSummary(QStringLiteral("Compacted: %1 given back, the archive is now %2")
-                        .arg(sizeText(before - Archive->ArchiveSize()), sizeText(Archive->ArchiveSize())));
+                        .arg(sizeText(done.bytes), sizeText(Archive->ArchiveSize())));
 }
 
 void TForm1::Find1Click()

@@ -36,20 +36,14 @@ std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
     }
     if (askForFolder)
         m_lastExtractFolder = QFile::decodeName(QByteArray::fromStdString(folder));
-    std::string result;
-    if (!runEngineCommand(
-            [&] {
-                // An empty selection means every file; the result then names no entry.
-                const std::string last = Archive->ExtractFiles(&selection, folder);
-                if (selectedOnly)
-                    result = last;
-            },
-            Refresh::Nothing))
+    DatResult done;
+    // An empty selection means every file; the result then names no entry.
+    if (!runEngineCommand([&] { done = Archive->ExtractFiles(selection, folder); }, Refresh::Nothing))
         return {};
     // Viewing copies are not news.
     if (askForFolder)
-        extractionSummary(folder);
-    return result;
+        extractionSummary(folder, done);
+    return selectedOnly ? done.lastPath : std::string();
 }
 
 void TForm1::Extractto1Click()

@@ -24,8 +24,9 @@ void TForm1::Selectedfiles1Click()
         files.push_back(diskPath(file));
     const std::string folder = CurrentFolderPath();
     // The tree stays, so folders that exist only in it are kept.
-    if (runEngineCommand([&] { Archive->ImportFiles(files, "0", folder); }, Refresh::List))
-        importSummary(folder, Archive->LastImport());
+    DatResult done;
+    if (runEngineCommand([&] { done = Archive->ImportFiles(files, "0", folder); }, Refresh::List))
+        importSummary(folder, done);
 }
 
 void TForm1::Fromfolder1Click()
@@ -41,8 +42,9 @@ void TForm1::Fromfolder1Click()
         return;
     }
     const std::string folder = CurrentFolderPath();
-    if (runEngineCommand([&] { Archive->ImportFiles(files, source, folder); }, Refresh::Tree))
-        importSummary(folder, Archive->LastImport());
+    DatResult done;
+    if (runEngineCommand([&] { done = Archive->ImportFiles(files, source, folder); }, Refresh::Tree))
+        importSummary(folder, done);
 }
 
 void TForm1::FromotherDATfile1Click()
@@ -55,8 +57,9 @@ void TForm1::FromotherDATfile1Click()
     const std::string other = diskPath(chosen);
     const std::string folder = CurrentFolderPath();
     // The other archive's folders may be new here.
-    if (runEngineCommand([&] { Archive->ImportArchive(other, folder); }, Refresh::TreeKeepingFolder))
-        importSummary(folder, Archive->LastImport());
+    DatResult done;
+    if (runEngineCommand([&] { done = Archive->ImportArchive(other, folder); }, Refresh::TreeKeepingFolder))
+        importSummary(folder, done);
 }
 
 bool TForm1::CollectFiles(const std::string &folder, std::vector<std::string> &list)

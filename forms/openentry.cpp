@@ -76,14 +76,13 @@ void LendArchivePalettes(ViewerServices &services, TForm1 &form)
     services.readArchiveEntry = [window](const std::string &name) -> std::optional<std::string> {
         if (!window || !window->Archive || window->engineRunning() || !desktop::ensurePrivateFolder(window->TempFolder))
             return std::nullopt;
-        std::vector<std::string> selection{name};
-        const std::string copy = window->Archive->ExtractFiles(&selection, window->TempFolder);
-        if (window->Archive->ErrorPending()) {
+        const DatResult copied = window->Archive->ExtractFiles({name}, window->TempFolder);
+        if (copied.error) {
             window->Archive->ShowError();
             return std::nullopt;
         }
-        if (copy.empty() || copy.back() == '/')
+        if (copied.lastPath.empty())
             return std::nullopt;
-        return platform::readWholeFile(copy);
+        return platform::readWholeFile(copied.lastPath);
     };
 }

@@ -57,8 +57,8 @@ void exercise(TDatFile &archive)
     std::vector<std::string> selection;
     if (!folders.empty())
         selection.push_back(folders.front().substr(0, folders.front().size() - 1));
-    archive.ExtractFiles(&selection, (scratchFolder() / "out").string());
-    archive.ExtractFiles(nullptr, (scratchFolder() / "all").string());
+    archive.ExtractFiles(selection, (scratchFolder() / "out").string());
+    archive.ExtractFiles({}, (scratchFolder() / "all").string());
 }
 
 } // namespace

@@ -45,6 +45,7 @@ std::string importHere(const std::string &path, const std::vector<std::string> &
         TDatFile archive(path, 1, host);
         EXPECT_FALSE(archive.ErrorPending());
         archive.ImportFiles(files, "0", "NEW\\");
+        archive.ShowError();
         EXPECT_TRUE(host.errors.empty());
     }
     return readFile(path);
@@ -163,6 +164,7 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
             RecordingHost host;
             TDatFile archive(path, 1, host);
             archive.ImportFiles(std::vector<std::string>(paths.begin(), paths.begin() + c.filesOffered), "0", "");
+            archive.ShowError();
             for (std::size_t i = 0; i < host.errors.size(); ++i)
                 report(fd, host.errors[i] + "\n" + host.errorDetails[i] + "\n");
         });
@@ -212,6 +214,7 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
             std::filesystem::remove(importjournal::pathFor(path));
         };
         archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
+        archive.ShowError();
         int found = 0;
         for ([[maybe_unused]] const DatRecord &record : archive.Entries())
             ++found;
@@ -220,8 +223,8 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
         const std::string left = readFile(path);
         const bool usable = archive.IsUsable();
         archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
-        std::vector<std::string> unmatched;
-        archive.DeleteEntries({"OLD1.TXT"}, unmatched);
+        archive.ShowError();
+        archive.DeleteEntries({"OLD1.TXT"});
         archive.ShowError();
         report(fd,
             std::to_string(host.errors.size()) + " error(s), " + std::to_string(found) + " record(s), "
@@ -275,6 +278,7 @@ TEST(CrashSafety, AnImportFromAnotherArchiveKilledAtAnyHostCallLeavesTheOldOrThe
         {
             TDatFile archive(path, 1, reference);
             archive.ImportArchive(otherPath, "");
+            archive.ShowError();
             ASSERT_TRUE(reference.errors.empty());
         }
         const std::string complete = readFile(path);
@@ -320,6 +324,7 @@ TEST(CrashSafety, AnImportKilledWhileCompressingLeavesTheOldOrTheCompleteArchive
             };
             TDatFile archive(path, 1, host);
             archive.ImportFiles(files, "0", "NEW\\");
+            archive.ShowError();
         });
         child.waitForReport();
         std::this_thread::sleep_for(delay);
@@ -368,7 +373,7 @@ TEST(CrashSafety, TheRecoveryFileGivesTheOldDirectoryOnlyToAnArchiveThatLacksOne
             ASSERT_FALSE(reader.ErrorPending()) << c.what;
             EXPECT_EQ(reader.Records(), recordsOf(c.recovered ? old : c.archive)) << c.what;
             EXPECT_EQ(reader.RecoveryNotice().empty(), !c.recovered) << c.what;
-            reader.ExtractFiles(nullptr, scratch.at("out"));
+            reader.ExtractFiles({}, scratch.at("out"));
             EXPECT_EQ(readFile(scratch.at("out/OLD1.TXT")), "old one again") << c.what;
             std::filesystem::remove_all(scratch.at("out"));
         }
@@ -469,6 +474,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
         ASSERT_FALSE(archive.ErrorPending());
         EXPECT_EQ(archive.FileCount(), 50u);
         archive.ImportFiles({}, "0", "");
+        archive.ShowError();
     }
     EXPECT_EQ(readFile(path), other);
     EXPECT_FALSE(fileExists(importjournal::pathFor(path)));
@@ -481,6 +487,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
         RecordingHost host;
         TDatFile archive(path, 1, host);
         archive.ImportFiles({}, "0", "");
+        archive.ShowError();
         EXPECT_EQ(host.errors.size(), 1u);
     }
     EXPECT_EQ(readFile(victim), "victim");
@@ -502,6 +509,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
         TDatFile archive(link, 1, host);
         EXPECT_FALSE(archive.ErrorPending());
         archive.ImportFiles({}, "0", "");
+        archive.ShowError();
     }
     EXPECT_EQ(readFile(path), old);
 }
@@ -563,6 +571,7 @@ TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)
         TDatFile archive(path, 1, host);
         ASSERT_FALSE(archive.ErrorPending());
         archive.ImportFiles({c.file}, "0", c.archiveFolder);
+        archive.ShowError();
         if (c.accepted) {
             EXPECT_TRUE(host.errors.empty()) << c.what;
             EXPECT_EQ(archive.FileCount(), 4u) << c.what;

@@ -68,9 +68,9 @@ TEST_F(EditTest, DeleteRemovesFilesAndFoldersAndKeepsTheBodiesAsUnusedBytes)
                              .stored("art\\intrface2\\y.frm", "y")
                              .stored("ART\\INTRFACE\\sub\\z.frm", "z"));
     const std::string before = readFile(path);
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(dat.DeleteEntries({"Art/Intrface", "README.TXT"}, unmatched));
-    EXPECT_TRUE(unmatched.empty());
+    const DatResult deleted = dat.DeleteEntries({"Art/Intrface", "README.TXT"});
+    ASSERT_TRUE(deleted.succeeded());
+    EXPECT_EQ(deleted.done, 3u);
     EXPECT_EQ(names(), std::vector<std::string>{"art\\intrface2\\y.frm"});
     EXPECT_EQ(dat.FileCount(), 1u);
     // Only the directory was written: the data area is as it was.
@@ -80,8 +80,9 @@ TEST_F(EditTest, DeleteRemovesFilesAndFoldersAndKeepsTheBodiesAsUnusedBytes)
 
     // An item that names nothing changes nothing, whatever the other items name.
     const std::string kept = readFile(path);
-    EXPECT_FALSE(dat.DeleteEntries({"art\\intrface2", "nothing.txt"}, unmatched));
-    EXPECT_EQ(unmatched, std::vector<std::string>{"nothing.txt"});
+    const DatResult refused = dat.DeleteEntries({"art\\intrface2", "nothing.txt"});
+    EXPECT_FALSE(refused.error);
+    EXPECT_EQ(refused.unmatched, std::vector<std::string>{"nothing.txt"});
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(path), kept);
 }
@@ -94,7 +95,7 @@ TEST_F(EditTest, RenameRewritesOnlyTheDirectoryInTheGamesOrder)
     EXPECT_EQ(dat.RenameEntry("b.txt", "ZZ\\GFX\\X.FRM").refusal, directoryedit::RenameRefusal::NameTaken);
     EXPECT_EQ(names(), (std::vector<std::string>{"b.txt", "zz\\gfx\\x.frm", "zz\\gfx\\y.frm"}));
     EXPECT_FALSE(dat.ErrorPending());
-    dat.ExtractFiles(nullptr, scratch.at("out"));
+    dat.ExtractFiles({}, scratch.at("out"));
     EXPECT_EQ(readFile(scratch.at("out/zz/gfx/y.frm")), "y");
 }
 
@@ -106,12 +107,11 @@ TEST_F(EditTest, CompactionCopiesBodiesBackToBackInTheGamesOrder)
                              .add(RecordSpec("b.frm", packed).withFlag(1).withRealSize(3000))
                              .stored("a.txt", "aaaa")
                              .stored("gone.txt", std::string(10000, 'g')));
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(dat.DeleteEntries({"gone.txt"}, unmatched));
+    ASSERT_TRUE(dat.DeleteEntries({"gone.txt"}).succeeded());
     const auto contents = archiveContents(readFile(path));
     const std::string folder = scratch.path();
 
-    ASSERT_TRUE(dat.Compact());
+    ASSERT_TRUE(dat.Compact().succeeded());
     EXPECT_FALSE(dat.ErrorPending());
     const std::string bytes = readFile(path);
     const ParsedArchive parsed = parseArchive(bytes);
@@ -125,7 +125,7 @@ TEST_F(EditTest, CompactionCopiesBodiesBackToBackInTheGamesOrder)
     EXPECT_EQ(parsed.directoryStart, 4 + packed.size() + 3);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"E.DAT"});
     // The object works on the new file.
-    dat.ExtractFiles(nullptr, scratch.at("out"));
+    dat.ExtractFiles({}, scratch.at("out"));
     EXPECT_EQ(readFile(scratch.at("out/a.txt")), "aaaa");
 }
 
@@ -139,11 +139,10 @@ TEST_F(EditTest, CompactionGathersSmallBodiesAroundLargeOnesWithoutLosingAByte)
         builder.stored("c" + std::to_string(i) + ".bin", textLikeBytes(1500 + i, i));
     builder.stored("gone.bin", std::string(5000, 'g')).stored("d.bin", textLikeBytes((1 << 20) + 1, 3));
     TDatFile &dat = open(builder);
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(dat.DeleteEntries({"gone.bin"}, unmatched));
+    ASSERT_TRUE(dat.DeleteEntries({"gone.bin"}).succeeded());
     const auto contents = archiveContents(readFile(path));
 
-    ASSERT_TRUE(dat.Compact());
+    ASSERT_TRUE(dat.Compact().succeeded());
     const std::string bytes = readFile(path);
     EXPECT_EQ(archiveContents(bytes), contents);
     std::uint64_t used = 0;
@@ -163,7 +162,9 @@ TEST_F(EditTest, ACancelledCompactionLeavesTheArchiveAsItWas)
         if (pump == 3)
             dat.RequestCancel();
     };
-    EXPECT_FALSE(dat.Compact());
+    const DatResult compacted = dat.Compact();
+    EXPECT_TRUE(compacted.cancelled);
+    EXPECT_FALSE(compacted.error);
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"E.DAT"});
@@ -189,13 +190,13 @@ TEST_F(EditTest, CheckSpeaksForTheGame)
     EXPECT_EQ(report.totalRealSize, 7u);
 
     // Writing puts it in order; the duplicates stay until one is replaced.
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(dat.DeleteEntries({"e.txt"}, unmatched));
+    ASSERT_TRUE(dat.DeleteEntries({"e.txt"}).succeeded());
     const datcheck::Report after = datcheck::checkArchive(dat, {});
     EXPECT_TRUE(after.notFoundByGame.empty());
     EXPECT_EQ(after.unusedBytes, 1u);
     EXPECT_EQ(after.indistinct.size(), 1u);
     dat.ImportFiles({diskFile("in/c.txt", "new c")}, "0", "");
+    dat.ShowError();
     EXPECT_FALSE(datcheck::checkArchive(dat, {}).foundProblems());
 }
 
@@ -219,20 +220,21 @@ TEST_F(EditTest, TheGameFindsEveryNameWithItsNewestBytes)
     diskFile("mod/art/Items/zeta.frm", "zeta");
     diskFile("mod/1st.txt", "first");
     dat.ImportFiles({mod + "/TEXT/B.MSG", mod + "/art/Items/zeta.frm", mod + "/1st.txt"}, mod, "");
+    dat.ShowError();
     ASSERT_FALSE(dat.ErrorPending());
     expected["TEXT\\B.MSG"] = "new b";
     expected["art\\Items\\zeta.frm"] = "zeta";
     expected["1st.txt"] = "first";
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(dat.DeleteEntries({"_INTRO.MVE"}, unmatched));
+    ASSERT_TRUE(dat.DeleteEntries({"_INTRO.MVE"}).succeeded());
     expected.erase("_intro.mve");
     ASSERT_EQ(dat.RenameEntry("data\\proto", "Data\\Proto2").refusal, directoryedit::RenameRefusal::None);
     expected.erase("data\\proto\\items\\00000001.pro");
     expected["Data\\Proto2\\items\\00000001.pro"] = "proto";
     dat.ImportFiles({diskFile("again/zeta.frm", "zeta 2")}, "0", "ART\\ITEMS\\");
+    dat.ShowError();
     expected.erase("art\\Items\\zeta.frm");
     expected["ART\\ITEMS\\zeta.frm"] = "zeta 2";
-    ASSERT_TRUE(dat.Compact());
+    ASSERT_TRUE(dat.Compact().succeeded());
 
     const std::string bytes = readFile(path);
     const ParsedArchive parsed = parseArchive(bytes);
@@ -301,8 +303,7 @@ TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
     const std::string old = readFile(path);
     const auto started = std::chrono::steady_clock::now();
     {
-        std::vector<std::string> unmatched;
-        ASSERT_TRUE(reopen().DeleteEntries({"data\\f1.txt"}, unmatched));
+        ASSERT_TRUE(reopen().DeleteEntries({"data\\f1.txt"}).succeeded());
         archive.reset();
     }
     const auto span
@@ -317,8 +318,7 @@ TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
             RecordingHost quiet;
             TDatFile dat(path, 1, quiet);
             report(fd, "started");
-            std::vector<std::string> unmatched;
-            dat.DeleteEntries({"data\\f1.txt"}, unmatched);
+            dat.DeleteEntries({"data\\f1.txt"});
         });
         child.waitForReport();
         std::this_thread::sleep_for(std::chrono::microseconds(delays(random)));
@@ -345,18 +345,17 @@ TEST_F(EditTest, ACompactionKilledAtAnyMomentLeavesTheOldOrTheCompactedArchive)
     builder.writeTo(path);
     {
         TDatFile &dat = reopen();
-        std::vector<std::string> unmatched;
         std::vector<std::string> odd;
         for (int i = 1; i < 40; i += 2)
             odd.push_back("f" + std::to_string(i) + ".bin");
-        ASSERT_TRUE(dat.DeleteEntries(odd, unmatched));
+        ASSERT_TRUE(dat.DeleteEntries(odd).succeeded());
         archive.reset();
     }
     const std::string old = readFile(path);
     {
         TDatFile &dat = reopen();
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(dat.Compact());
+        ASSERT_TRUE(dat.Compact().succeeded());
         const auto took = std::chrono::steady_clock::now() - started;
         archive.reset();
         const std::string compacted = readFile(path);

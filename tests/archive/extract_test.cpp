@@ -69,8 +69,7 @@ TEST_F(ExtractTest, EmptySelectionWritesEveryRecordAndTheLaterDuplicateWins)
     host.onProcessMessages = [&](int) {
         writtenAtPump.push_back(filesBelow(out()).size());
     };
-    std::vector<std::string> selection;
-    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
+    EXPECT_EQ(dat.ExtractFiles({}, out()).lastPath, "");
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(writtenAtPump, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{"A.TXT", "ART/CRITTERS/X.FRM", "EMPTY.TXT"}));
@@ -88,7 +87,7 @@ TEST_F(ExtractTest, OnlyFilesThatWereThereBeforeTheRunAreAskedAbout)
                              .stored("OLD\\B.TXT", "b")
                              .stored("NEW\\C.TXT", "first")
                              .stored("NEW\\C.TXT", "second"));
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     EXPECT_FALSE(dat.ErrorPending());
     // A folder this run made holds only this run's files: the duplicate replaces its twin unasked.
     EXPECT_EQ(host.replaceQuestions, std::vector<std::string>{out("OLD/A.TXT")});
@@ -96,12 +95,12 @@ TEST_F(ExtractTest, OnlyFilesThatWereThereBeforeTheRunAreAskedAbout)
     EXPECT_EQ(readFile(out("NEW/C.TXT")), "second");
 }
 
-TEST_F(ExtractTest, AFileItemIsTakenAtItsFirstMatchAndLeavesTheSelection)
+TEST_F(ExtractTest, AFileItemIsTakenAtItsFirstMatch)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "first").stored("B.TXT", "b").stored("A.TXT", "second"));
-    std::vector<std::string> selection = {"A.TXT"};
-    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out("A.TXT"));
-    EXPECT_TRUE(selection.empty());
+    const DatResult result = dat.ExtractFiles({"A.TXT"}, out());
+    EXPECT_EQ(result.lastPath, out("A.TXT"));
+    EXPECT_TRUE(result.unmatched.empty());
     EXPECT_EQ(filesBelow(out()), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(readFile(out("A.TXT")), "first");
 }
@@ -121,16 +120,15 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         const char *what;
         std::vector<std::string> selection;
         std::vector<std::string> written;
-        std::vector<std::string> left;
+        std::vector<std::string> unmatched;
         std::string result;
     } cases[] = {
         {"folder item without its backslash", {"ART\\CRITTERS"},
-            {"ART/CRITTERS/Y.FRM", "ART/CRITTERS2/A.FRM", "ART/CRITTERSX.FRM"}, {"ART\\CRITTERS"}, "ART/CRITTERSX.FRM"},
+            {"ART/CRITTERS/Y.FRM", "ART/CRITTERS2/A.FRM", "ART/CRITTERSX.FRM"}, {}, "ART/CRITTERSX.FRM"},
         {"folder item with a dot is a file item", {"ART\\V1.0"}, {"ART/V1.0/P.FRM"}, {}, "ART/V1.0/P.FRM"},
-        {"file item and folder item", {"ROOT.TXT", "ART\\CRITTERS\\"}, {"ART/CRITTERS/Y.FRM", "ROOT.TXT"},
-            {"ART\\CRITTERS\\"}, "ART/CRITTERS/Y.FRM"},
-        {"names are compared by case", {"art\\critters"}, {"art/critters/z.frm"}, {"art\\critters"},
-            "art/critters/z.frm"},
+        {"file item and folder item", {"ROOT.TXT", "ART\\CRITTERS\\"}, {"ART/CRITTERS/Y.FRM", "ROOT.TXT"}, {},
+            "ART/CRITTERS/Y.FRM"},
+        {"names are compared by case", {"art\\critters"}, {"art/critters/z.frm"}, {}, "art/critters/z.frm"},
         {"matching nothing", {"NOPE.TXT", "NOPE"}, {}, {"NOPE.TXT", "NOPE"}, ""},
     };
     for (const auto &c : cases) {
@@ -139,12 +137,12 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("S.DAT"), 1, caseHost);
         ASSERT_FALSE(dat.ErrorPending()) << c.what;
-        std::vector<std::string> selection = c.selection;
         const std::string dest = caseScratch.at("out");
-        EXPECT_EQ(dat.ExtractFiles(&selection, dest), dest + "/" + c.result) << c.what;
-        EXPECT_FALSE(dat.ErrorPending()) << c.what;
+        const DatResult result = dat.ExtractFiles(c.selection, dest);
+        EXPECT_EQ(result.lastPath, c.result.empty() ? "" : dest + "/" + c.result) << c.what;
+        EXPECT_FALSE(result.error) << c.what;
         EXPECT_EQ(filesBelow(dest), c.written) << c.what;
-        EXPECT_EQ(selection, c.left) << c.what;
+        EXPECT_EQ(result.unmatched, c.unmatched) << c.what;
         EXPECT_EQ(caseHost.begins, 1) << c.what;
         EXPECT_EQ(caseHost.ends, 1) << c.what;
     }
@@ -153,8 +151,7 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
 TEST_F(ExtractTest, ASelectionMatchingNothingShowsAndFreesTheProgressWindowOnly)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a"));
-    std::vector<std::string> selection = {"B.TXT"};
-    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out() + "/");
+    EXPECT_EQ(dat.ExtractFiles({"B.TXT"}, out()).lastPath, "");
     EXPECT_EQ(host.calls,
         (std::vector<std::string>{
             "begin", "caption Extract file(s)", "status Preparing to extract ...", "range 0 1", "end"}));
@@ -168,8 +165,7 @@ TEST_F(ExtractTest, ProgressWindowFollowsTheSelectedRecords)
                              .stored("ART\\X.FRM", "x")
                              .stored("DATA\\A.TXT", "a")
                              .stored("DATA\\B.TXT", "b"));
-    std::vector<std::string> selection = {"ART\\X.FRM", "DATA"};
-    EXPECT_EQ(dat.ExtractFiles(&selection, out()), out("DATA/B.TXT"));
+    EXPECT_EQ(dat.ExtractFiles({"ART\\X.FRM", "DATA"}, out()).lastPath, out("DATA/B.TXT"));
     EXPECT_EQ(host.calls,
         (std::vector<std::string>{"begin", "caption Extract file(s)", "status Preparing to extract ...", "range 3 1",
             "status ART\\X.FRM", "step", "pump", "status DATA\\A.TXT", "step", "pump", "status DATA\\B.TXT", "step",
@@ -189,7 +185,7 @@ TEST_F(ExtractTest, TheBarAdvancesFewerThan25Times)
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("N.DAT"), 1, caseHost);
         ASSERT_FALSE(dat.ErrorPending());
-        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        dat.ExtractFiles({}, caseScratch.at("out"));
         EXPECT_EQ(caseHost.rangeMax, static_cast<std::uint32_t>(c.records)) << c.records;
         EXPECT_EQ(caseHost.rangeStep, c.step) << c.records;
         EXPECT_EQ(caseHost.steps, c.steps) << c.records;
@@ -202,7 +198,7 @@ TEST_F(ExtractTest, PercentagesOfALargeCompressedEntryRunUpTo100)
     const std::string content = textLikeBytes(400000, 2);
     ASSERT_GT(zlibCompress(content).size(), 2 * 65536u) << "the body must take several chunks";
     TDatFile &dat = open(ArchiveBuilder().compressed("BIG.BIN", content));
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     const std::vector<int> percents = host.percentsFor(out("BIG.BIN"));
     ASSERT_GE(percents.size(), 3u);
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -230,7 +226,7 @@ TEST_F(ExtractTest, ACancelStopsAfterTheRecordWhosePumpSawIt)
             if (pump == cancelAt)
                 dat.RequestCancel();
         };
-        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        dat.ExtractFiles({}, caseScratch.at("out"));
         const std::vector<std::string> all = {"A.TXT", "B.BIN", "C.TXT", "D.BIN"};
         EXPECT_EQ(filesBelow(caseScratch.at("out")), std::vector<std::string>(all.begin(), all.begin() + cancelAt))
             << cancelAt;
@@ -243,7 +239,7 @@ TEST_F(ExtractTest, ACancelStopsAfterTheRecordWhosePumpSawIt)
 
         // The next run starts with the flag cleared.
         caseHost.onProcessMessages = nullptr;
-        dat.ExtractFiles(nullptr, caseScratch.at("again"));
+        dat.ExtractFiles({}, caseScratch.at("again"));
         EXPECT_EQ(filesBelow(caseScratch.at("again")).size(), all.size());
     }
 }
@@ -261,7 +257,7 @@ TEST_F(ExtractTest, NamesLeadingOutsideTheDestinationAreSkippedAndReported)
     TDatFile &dat = open(builder);
 
     const std::string dest = scratch.at("out/inner");
-    dat.ExtractFiles(nullptr, dest);
+    dat.ExtractFiles({}, dest);
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(host.skipped, unsafe);
     EXPECT_EQ(filesBelow(scratch.path()),
@@ -301,7 +297,7 @@ TEST_F(ExtractTest, DamagedBodiesGiveWhatInflatedAndAreReported)
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("D.DAT"), 1, caseHost);
         ASSERT_FALSE(dat.ErrorPending());
-        dat.ExtractFiles(nullptr, caseScratch.at("out"));
+        dat.ExtractFiles({}, caseScratch.at("out"));
         EXPECT_TRUE(dat.ErrorPending()) << c.what;
         EXPECT_EQ(dat.ErrorCode(), 7) << c.what;
         EXPECT_EQ(filesBelow(caseScratch.at("out")), (std::vector<std::string>{"BAD.BIN", "FIRST.TXT"})) << c.what;
@@ -333,7 +329,7 @@ TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
                                       .withRealSize(static_cast<std::uint32_t>(content.size())))
                              .compressed("SOUND.BIN", content)
                              .stored("PLAIN.TXT", "plain"));
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(out("ZERO.BIN")), content);
     for (const DatRecord &record : dat.Entries())
@@ -345,8 +341,8 @@ TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
     const mode_t previous = ::umask(022);
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").compressed("B.BIN", std::string(500, 'b')));
     host.temp = scratch.at("viewing");
-    dat.ExtractFiles(nullptr, scratch.at("viewing"));
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, scratch.at("viewing"));
+    dat.ExtractFiles({}, out());
     ::umask(previous);
     for (const char *name : {"A.TXT", "B.BIN"}) {
         struct stat viewing {
@@ -398,7 +394,7 @@ TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
         RecordingHost caseHost;
         TDatFile dat(caseScratch.at("O.DAT"), 1, caseHost);
         ASSERT_FALSE(dat.ErrorPending());
-        dat.ExtractFiles(nullptr, dest);
+        dat.ExtractFiles({}, dest);
         EXPECT_EQ(dat.ErrorPending(), c.stopped) << c.what;
         EXPECT_EQ(caseHost.skipped, c.skipped) << c.what;
         EXPECT_EQ(filesBelow(dest), c.written) << c.what;
@@ -426,7 +422,7 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
         }
         RecordingHost childHost;
         TDatFile dat(scratch.at("X.DAT"), 1, childHost);
-        dat.ExtractFiles(nullptr, out());
+        dat.ExtractFiles({}, out());
         dat.ShowError();
         for (const std::string &error : childHost.errors)
             report(fd, error);
@@ -462,7 +458,7 @@ TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
     writeFile(out("OLD.TXT"), "the old file");
     std::filesystem::create_symlink("../victim.txt", out("YLINK.TXT"));
     holdUpAtFirstFile(host);
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     EXPECT_FALSE(dat.ErrorPending()) << dat.ErrorDetail();
     EXPECT_EQ(readFile(out("OLD.TXT")), big);
     EXPECT_FALSE(std::filesystem::is_symlink(out("YLINK.TXT")));
@@ -485,7 +481,7 @@ TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
         if (pump == 40)
             dat.RequestCancel();
     };
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     EXPECT_TRUE(dat.CancelRequested());
     const std::vector<std::string> names = namesIn(out());
     ASSERT_EQ(names.size(), 40u);
@@ -513,7 +509,7 @@ TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
     if (!disk.isMounted())
         GTEST_SKIP() << "needs root to mount a small file system";
     holdUpAtFirstFile(host);
-    dat.ExtractFiles(nullptr, out());
+    dat.ExtractFiles({}, out());
     EXPECT_FALSE(dat.ErrorPending()) << dat.ErrorDetail();
     EXPECT_EQ(filesBelow(out()), expected);
     for (int i = 0; i < 40; ++i)
@@ -537,7 +533,7 @@ TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
         RecordingHost childHost;
         holdUpAtFirstFile(childHost);
         TDatFile dat(scratch.at("X.DAT"), 1, childHost);
-        dat.ExtractFiles(nullptr, out());
+        dat.ExtractFiles({}, out());
         dat.ShowError();
         for (const std::string &error : childHost.errors)
             report(fd, error + ": " + dat.ErrorDetail());

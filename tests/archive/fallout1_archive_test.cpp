@@ -53,14 +53,14 @@ TEST(Fallout1Archive, OpensReadOnlyAndExtractsLikeAnyArchive)
             "TEXT\\ENGLISH\\GAME\\RAW.MSG stored"}));
     EXPECT_EQ(archive.CountMatches("ART\\"), 2u);
 
-    archive.ExtractFiles(nullptr, scratch.at("all"));
+    archive.ExtractFiles({}, scratch.at("all"));
     EXPECT_FALSE(archive.ErrorPending());
     EXPECT_EQ(readFile(scratch.at("all/ART/CRITTERS/HMJMPSAA.FRM")), critter());
     EXPECT_EQ(readFile(scratch.at("all/ART/CRITTERS/EMPTY.FRM")), "");
     EXPECT_EQ(readFile(scratch.at("all/TEXT/ENGLISH/GAME/MISC.MSG")), "{100}{}{Hello}\n");
     EXPECT_EQ(readFile(scratch.at("all/README.TXT")), "read me");
     std::vector<std::string> selection = {"TEXT\\ENGLISH\\GAME\\RAW.MSG"};
-    archive.ExtractFiles(&selection, scratch.at("one"));
+    archive.ExtractFiles(selection, scratch.at("one"));
     EXPECT_EQ(filesBelow(scratch.at("one")), std::vector<std::string>{"TEXT/ENGLISH/GAME/RAW.MSG"});
 
     const datcheck::Report report = datcheck::checkArchive(archive, {});
@@ -77,13 +77,13 @@ TEST(Fallout1Archive, RefusesEveryCommandThatWrites)
     RecordingHost host;
     TDatFile archive(scratch.at("MASTER.DAT"), 1, host);
     ASSERT_FALSE(archive.ErrorPending());
-    std::vector<std::string> unmatched;
     archive.ImportFiles({scratch.at("in/NEW.TXT")}, "0", "");
-    EXPECT_FALSE(archive.DeleteEntries({"README.TXT"}, unmatched));
+    archive.ShowError();
+    EXPECT_FALSE(archive.DeleteEntries({"README.TXT"}).succeeded());
     archive.ShowError();
     archive.RenameEntry("README.TXT", "X.TXT");
     archive.ShowError();
-    EXPECT_FALSE(archive.Compact());
+    EXPECT_FALSE(archive.Compact().succeeded());
     archive.ShowError();
     const std::string refusal = scratch.at("MASTER.DAT") + ": Fallout 1 archives are read-only.";
     EXPECT_EQ(host.errorDetails, std::vector<std::string>(4, refusal));
@@ -107,7 +107,7 @@ TEST(Fallout1Archive, ADamagedLzssBodyIsReportedLikeADamagedZlibBody)
     ASSERT_EQ(report.damaged.size(), 1u);
     EXPECT_EQ(report.damaged.front().name, "BAD.FRM");
 
-    archive.ExtractFiles(nullptr, scratch.at("out"));
+    archive.ExtractFiles({}, scratch.at("out"));
     EXPECT_EQ(archive.ErrorCode(), 7);
     const std::string written = readFile(scratch.at("out/BAD.FRM"));
     EXPECT_LT(written.size(), critter().size());

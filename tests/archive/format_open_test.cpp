@@ -134,11 +134,11 @@ TEST(FormatOpen, AnArchiveThatCannotBeWrittenOpensReadOnly)
         }
         RecordingHost host;
         TDatFile archive(path, 1, host);
-        std::vector<std::string> unmatched;
-        archive.ExtractFiles(nullptr, scratch.at("out"));
+        archive.ExtractFiles({}, scratch.at("out"));
         const bool extracted = !archive.ErrorPending() && readFile(scratch.at("out/A.TXT")) == "abc";
         archive.ImportFiles({scratch.at("in/B.TXT")}, "0", "");
-        const bool deleted = archive.DeleteEntries({"A.TXT"}, unmatched);
+        archive.ShowError();
+        const bool deleted = archive.DeleteEntries({"A.TXT"}).succeeded();
         archive.ShowError();
         report(fd,
             std::string(archive.IsReadOnly() ? "read-only" : "writable") + (extracted ? " extracted" : "")
@@ -163,6 +163,7 @@ TEST(FormatOpen, ImportingAbcIntoANewArchiveGivesTheWorkedExample)
         TDatFile archive(path, 0, host);
         ASSERT_FALSE(archive.ErrorPending());
         archive.ImportFiles({scratch.at("in/A.TXT")}, "0", "");
+        archive.ShowError();
         EXPECT_EQ(archive.FileCount(), 1u);
     }
     const std::string expected("abc"

@@ -104,7 +104,7 @@ TEST(HostileArchive, BodiesThatCannotBeTrueAreRefusedWhenExtracted)
 
         // A file of the bad record's name is left as it was.
         writeFile(scratch.at("out/BAD.BIN"), "keep");
-        archive.ExtractFiles(nullptr, scratch.at("out"));
+        archive.ExtractFiles({}, scratch.at("out"));
         EXPECT_TRUE(archive.ErrorPending()) << c.what;
         EXPECT_EQ(archive.ErrorCode(), 7) << c.what;
         EXPECT_EQ(filesBelow(scratch.at("out")), (std::vector<std::string>{"BAD.BIN", "GOOD.TXT"})) << c.what;
@@ -141,7 +141,7 @@ TEST(HostileArchive, NoSingleByteCorruptionMakesTheEngineStray)
                 continue;
             for (const DatRecord &record : archive.Entries())
                 archive.VerifyEntry(record);
-            archive.ExtractFiles(nullptr, scratch.at("out"));
+            archive.ExtractFiles({}, scratch.at("out"));
             EXPECT_EQ(host.begins, host.ends);
             for (const std::string &file : filesBelow(scratch.path()))
                 EXPECT_TRUE(file == "FLIP.DAT" || file.rfind("out/", 0) == 0) << file;

@@ -68,12 +68,13 @@ TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
     TDatFile &dat
         = open(ArchiveBuilder().stored("MOD\\ART\\ITEMS\\ZETA.FRM", "old zeta").stored("readme.txt", "stays"));
 
-    dat.ImportArchive(otherPath, "MOD\\");
+    const DatResult imported = dat.ImportArchive(otherPath, "MOD\\");
+    dat.ShowError();
 
     ASSERT_TRUE(host.errors.empty()) << host.errorDetails.front();
     EXPECT_TRUE(host.skipped.empty());
-    EXPECT_EQ(dat.LastImport().added, 5u);
-    EXPECT_EQ(dat.LastImport().replaced, 1u);
+    EXPECT_EQ(imported.done, 5u);
+    EXPECT_EQ(imported.replaced, 1u);
     EXPECT_EQ(readFile(otherPath), other);
     const std::string bytes = readFile(path);
     std::map<std::string, std::pair<datformat::DatEntry, std::string>> copied;
@@ -114,11 +115,12 @@ TEST_F(ImportArchiveTest, ABodyThatDoesNotReadBackWholeIsLeftOutAndReported)
             .bytes());
     TDatFile &dat = open(ArchiveBuilder());
 
-    dat.ImportArchive(otherPath, "");
+    const DatResult imported = dat.ImportArchive(otherPath, "");
+    dat.ShowError();
 
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.skipped, (std::vector<std::string>{"BROKEN.MSG", "LONGER.MSG", "OUTSIDE.FRM"}));
-    EXPECT_EQ(dat.LastImport().added, 2u);
+    EXPECT_EQ(imported.done, 2u);
     EXPECT_EQ(archiveContents(readFile(path)),
         (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}, {"Z.TXT", "z"}}));
 }
@@ -148,10 +150,11 @@ TEST_F(ImportArchiveTest, Fallout1EntriesComeBackAsTheyWereAndAreCompressedAsDis
     TDatFile &dat = open(ArchiveBuilder());
 
     dat.ImportArchive(otherPath, "");
+    dat.ShowError();
 
     ASSERT_TRUE(host.errors.empty()) << host.errorDetails.front();
     EXPECT_TRUE(host.skipped.empty());
-    dat.ExtractFiles(nullptr, scratch.at("out"));
+    dat.ExtractFiles({}, scratch.at("out"));
     ASSERT_FALSE(dat.ErrorPending());
     for (const auto &[name, content] : files) {
         std::string diskName = name;
@@ -168,6 +171,7 @@ TEST_F(ImportArchiveTest, Fallout1EntriesComeBackAsTheyWereAndAreCompressedAsDis
         for (const std::string &file : filesBelow(scratch.at("disk")))
             paths.push_back(scratch.at("disk/" + file));
         disk.ImportFiles(paths, scratch.at("disk"), "");
+        disk.ShowError();
         ASSERT_TRUE(referenceHost.errors.empty());
     }
     const auto imported = bodies(readFile(path));
@@ -194,6 +198,7 @@ TEST_F(ImportArchiveTest, TheArchiveItselfIsRefusedByAnyPath)
         {path, scratch.at("HARD.DAT"), scratch.at("SOFT.DAT"), scratch.at("sub/../TARGET.DAT")}) {
         host = RecordingHost();
         dat.ImportArchive(other, "COPY\\");
+        dat.ShowError();
         ASSERT_EQ(host.errorDetails.size(), 1u) << other;
         EXPECT_EQ(host.errorDetails.front(),
             other + ": this is the archive being imported into; it cannot be imported into itself.");
@@ -217,6 +222,7 @@ TEST_F(ImportArchiveTest, ACancelKeepsTheEntriesWrittenBeforeIt)
     };
 
     dat.ImportArchive(otherPath, "");
+    dat.ShowError();
 
     EXPECT_TRUE(dat.CancelRequested());
     EXPECT_TRUE(host.errors.empty());
@@ -241,6 +247,7 @@ TEST_F(ImportArchiveTest, NamesThatCannotBeStoredAreSkippedAndAFallout1TargetIsR
             .bytes());
     TDatFile &dat = open(ArchiveBuilder());
     dat.ImportArchive(otherPath, "DEEP\\");
+    dat.ShowError();
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.skipped, (std::vector<std::string>{"..\\ESCAPE.TXT", std::string(250, 'N') + ".TXT"}));
     EXPECT_EQ(
@@ -253,6 +260,7 @@ TEST_F(ImportArchiveTest, NamesThatCannotBeStoredAreSkippedAndAFallout1TargetIsR
     RecordingHost masterHost;
     TDatFile readOnly(master, 1, masterHost);
     readOnly.ImportArchive(otherPath, "");
+    readOnly.ShowError();
     ASSERT_EQ(masterHost.errorDetails.size(), 1u);
     EXPECT_EQ(masterHost.errorDetails.front(), master + ": Fallout 1 archives are read-only.");
     EXPECT_EQ(readFile(master), fallout1.bytes());

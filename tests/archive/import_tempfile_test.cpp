@@ -67,6 +67,7 @@ TEST(ImportTempFile, NoNamedFileAppearsDuringOrAfterAnImport)
         inTempFolder.push_back(namesIn(tempFolder));
     };
     archive.ImportFiles(files, "0", "");
+    archive.ShowError();
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(archive.FileCount(), 4u);
 

@@ -66,6 +66,7 @@ TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
     const std::string random = randomBytes(5000, 1);
     TDatFile &dat = open();
     dat.ImportFiles({diskFile("in/REPEATED.BIN", repeated), diskFile("in/RANDOM.BIN", random)}, "0", "");
+    dat.ShowError();
     EXPECT_TRUE(host.errors.empty());
 
     const std::string bytes = readFile(path);
@@ -87,7 +88,7 @@ TEST_F(ImportTest, AFileIsCompressedOnlyWhenThatMakesItSmaller)
     EXPECT_EQ(contentOf(bytes, stored), random);
 
     // The engine reads back what it wrote.
-    dat.ExtractFiles(nullptr, scratch.at("out"));
+    dat.ExtractFiles({}, scratch.at("out"));
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_EQ(readFile(scratch.at("out/REPEATED.BIN")), repeated);
     EXPECT_EQ(readFile(scratch.at("out/RANDOM.BIN")), random);
@@ -112,6 +113,7 @@ TEST_F(ImportTest, EveryFileReadsBackWhateverWasImportedBeforeIt)
         paths.push_back(diskFile("in/" + name, content));
     TDatFile &dat = open();
     dat.ImportFiles(paths, "0", "");
+    dat.ShowError();
     EXPECT_TRUE(host.errors.empty());
     const auto contents = archiveContents(readFile(path));
     const auto expected = inGameOrder(files);
@@ -139,6 +141,7 @@ TEST_F(ImportTest, RecordNamesComeFromTheArchiveFolderAndTheBaseFolder)
     for (const auto &c : cases) {
         TDatFile &dat = open();
         dat.ImportFiles({deep, top}, c.baseFolder, c.archiveFolder);
+        dat.ShowError();
         EXPECT_EQ(namesInArchive(), c.names) << c.baseFolder << " " << c.archiveFolder;
         archive.reset();
     }
@@ -158,10 +161,12 @@ TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
     const std::string before = old.bytes();
     const ParsedArchive oldParsed = parseArchive(before);
     TDatFile &dat = open(old);
-    dat.ImportFiles({diskFile("one/A.TXT", "new a"), diskFile("two/A.TXT", "newer a")}, "0", "");
-    EXPECT_EQ(dat.LastImport().added, 2u);
-    EXPECT_EQ(dat.LastImport().replaced, 2u);
-    EXPECT_EQ(dat.LastImport().importedTwice, std::vector<std::string>{"a.txt"});
+    const DatResult imported
+        = dat.ImportFiles({diskFile("one/A.TXT", "new a"), diskFile("two/A.TXT", "newer a")}, "0", "");
+    dat.ShowError();
+    EXPECT_EQ(imported.done, 2u);
+    EXPECT_EQ(imported.replaced, 2u);
+    EXPECT_EQ(imported.namedTwice, std::vector<std::string>{"a.txt"});
 
     const std::string after = readFile(path);
     const ParsedArchive parsed = parseArchive(after);
@@ -182,12 +187,13 @@ TEST_F(ImportTest, AnImportedNameReplacesEveryEntryTheGameWouldTakeForIt)
     EXPECT_EQ(parsed.records[4], oldParsed.records[5]);
 
     // Importing again under another case replaces the entry once more.
-    dat.ImportFiles({diskFile("three/a.txt", "third a")}, "0", "");
+    const DatResult importedAgain = dat.ImportFiles({diskFile("three/a.txt", "third a")}, "0", "");
+    dat.ShowError();
     const ParsedArchive again = parseArchive(readFile(path));
     ASSERT_EQ(again.records.size(), 5u);
     EXPECT_EQ(again.records[0].name, "a.txt");
     EXPECT_EQ(contentOf(readFile(path), again.records[0]), "third a");
-    EXPECT_EQ(dat.LastImport().replaced, 1u);
+    EXPECT_EQ(importedAgain.replaced, 1u);
 }
 
 // A folder imported into an archive that spells its folders otherwise lands
@@ -203,6 +209,7 @@ TEST_F(ImportTest, AFolderImportKeepsTheArchivesSpellingOfItsFolders)
         (std::vector<std::string>{
             "Art\\X.FRM", "text\\english\\dialog\\bcbaiker.msg", "text\\english\\dialog\\NEW.MSG"}));
     dat.ImportFiles({diskFile("one/B.TXT", "b")}, "0", "ART\\");
+    dat.ShowError();
     EXPECT_EQ(namesInArchive().front(), "Art\\B.TXT");
 }
 
@@ -215,17 +222,19 @@ TEST_F(ImportTest, AFileEqualToTheEntryItWouldReplaceIsLeftOut)
     const std::vector<std::string> files
         = {diskFile("mod/DATA/packed.txt", textLikeBytes(5000, 1)), diskFile("mod/DATA/A.TXT", textLikeBytes(3000, 2)),
             diskFile("mod/DATA/EMPTY.TXT", ""), diskFile("mod/DATA/B.BIN", randomBytes(2000, 3))};
-    dat.ImportFiles(files, base, "");
-    EXPECT_EQ(dat.LastImport().added, 3u);
-    EXPECT_EQ(dat.LastImport().unchanged, 1u);
-    EXPECT_EQ(dat.LastImport().replaced, 0u);
+    const DatResult imported = dat.ImportFiles(files, base, "");
+    dat.ShowError();
+    EXPECT_EQ(imported.done, 3u);
+    EXPECT_EQ(imported.unchanged, 1u);
+    EXPECT_EQ(imported.replaced, 0u);
     const std::string once = readFile(path);
 
     for (unsigned workers : {0u, 2u}) {
         dat.SetImportSettings(withWorkers(workers));
-        dat.ImportFiles(files, base, "");
-        EXPECT_EQ(dat.LastImport().added, 0u);
-        EXPECT_EQ(dat.LastImport().unchanged, 4u);
+        const DatResult importedAgain = dat.ImportFiles(files, base, "");
+        dat.ShowError();
+        EXPECT_EQ(importedAgain.done, 0u);
+        EXPECT_EQ(importedAgain.unchanged, 4u);
         EXPECT_EQ(readFile(path), once) << workers << " workers";
     }
 
@@ -234,10 +243,11 @@ TEST_F(ImportTest, AFileEqualToTheEntryItWouldReplaceIsLeftOut)
     changed[2999] ^= 1;
     writeFile(files[1], changed);
     writeFile(files[3], randomBytes(2001, 3));
-    dat.ImportFiles(files, base, "");
-    EXPECT_EQ(dat.LastImport().added, 2u);
-    EXPECT_EQ(dat.LastImport().unchanged, 2u);
-    EXPECT_EQ(dat.LastImport().replaced, 2u);
+    const DatResult importedOnceMore = dat.ImportFiles(files, base, "");
+    dat.ShowError();
+    EXPECT_EQ(importedOnceMore.done, 2u);
+    EXPECT_EQ(importedOnceMore.unchanged, 2u);
+    EXPECT_EQ(importedOnceMore.replaced, 2u);
     const std::string after = readFile(path);
     for (const auto &[name, content] : archiveContents(after)) {
         if (name == "DATA\\A.TXT") {
@@ -253,6 +263,7 @@ TEST_F(ImportTest, UnusedDirectoryBytesAreDroppedWhenTheDirectoryIsWrittenAgain)
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").stored("B.TXT", "b").directoryTail("\x05junkjunk"));
     EXPECT_EQ(dat.FileCount(), 2u);
     dat.ImportFiles({diskFile("in/C.TXT", "c")}, "0", "");
+    dat.ShowError();
     EXPECT_TRUE(host.errors.empty());
     const std::string bytes = readFile(path);
     EXPECT_EQ(archiveContents(bytes),
@@ -268,6 +279,7 @@ TEST_F(ImportTest, AnEmptyFileListWritesTheSameBytesBack)
     const ArchiveBuilder old = ArchiveBuilder().stored("A.TXT", "a").compressed("B.BIN", std::string(999, 'b'));
     TDatFile &dat = open(old);
     dat.ImportFiles({}, "0", "DATA\\");
+    dat.ShowError();
     EXPECT_EQ(readFile(path), old.bytes());
     EXPECT_EQ(host.calls,
         (std::vector<std::string>{
@@ -304,6 +316,7 @@ TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
             const std::string after = diskFile("in/AFTER.TXT", "after");
             c.setUp();
             dat.ImportFiles({before, failing, after}, "0", "");
+            dat.ShowError();
             EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"})) << c.what;
             EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot open file."}) << c.what;
             EXPECT_EQ(host.errorDetails, std::vector<std::string>{failing + ": " + c.reason}) << c.what;
@@ -333,6 +346,7 @@ TEST_F(ImportTest, AFileThatShrinksWhileItIsReadStopsTheImportAndIsNamedInTheErr
             std::filesystem::resize_file(shrinking, 100);
     };
     dat.ImportFiles({before, shrinking, after}, "0", "");
+    dat.ShowError();
     EXPECT_EQ(host.errors, std::vector<std::string>{"Fatal error."});
     EXPECT_EQ(host.errorDetails, std::vector<std::string>{shrinking + ": the file became shorter while it was read"});
     EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"}));
@@ -353,7 +367,7 @@ TEST_F(ImportTest, AnEmptyFileBecomesAStoredRecordOfSizeZero)
     EXPECT_EQ(parsed.records[2], (datformat::DatEntry{"EMPTY.TXT", 0, 0, 0, 3 + 6}));
     EXPECT_EQ(contentOf(bytes, parsed.records[0]), "after");
 
-    dat.ExtractFiles(nullptr, scratch.at("out"));
+    dat.ExtractFiles({}, scratch.at("out"));
     EXPECT_FALSE(dat.ErrorPending());
     EXPECT_TRUE(fileExists(scratch.at("out/EMPTY.TXT")));
     EXPECT_EQ(readFile(scratch.at("out/EMPTY.TXT")), "");
@@ -383,13 +397,14 @@ TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn
         const ArchiveBuilder old = ArchiveBuilder().stored("OLD.TXT", "old");
         TDatFile &dat = open(old);
         host = RecordingHost();
-        dat.ImportFiles(c.files, c.baseFolder, c.archiveFolder);
+        const DatResult imported = dat.ImportFiles(c.files, c.baseFolder, c.archiveFolder);
+        dat.ShowError();
         EXPECT_TRUE(host.errors.empty()) << c.what;
         EXPECT_EQ(host.skipped, c.skipped) << c.what;
         std::vector<std::string> expected = c.names;
         expected.push_back("OLD.TXT");
         EXPECT_EQ(namesInArchive(), inGameOrder(expected)) << c.what;
-        EXPECT_EQ(dat.LastImport().added, c.names.size()) << c.what;
+        EXPECT_EQ(imported.done, c.names.size()) << c.what;
         if (c.names.empty()) {
             EXPECT_EQ(readFile(path), old.bytes()) << c.what;
         }
@@ -406,6 +421,7 @@ TEST_F(ImportTest, ProgressWindowCountsTheFilesDown)
     const std::string c = diskFile("in/C.TXT", std::string(100, 'c'));
     TDatFile &dat = open();
     dat.ImportFiles({a, b, c}, "0", "");
+    dat.ShowError();
     EXPECT_EQ(host.callsWithoutPercents(),
         (std::vector<std::string>{"begin", "caption Import file(s)", "range 3 1", "status " + a, "step",
             "remaining 3 item(s) remaining", "pump", "status " + b, "step", "remaining 2 item(s) remaining", "pump",
@@ -433,6 +449,7 @@ TEST_F(ImportTest, TheBarAdvancesFewerThan25Times)
         TDatFile &dat = open();
         host = RecordingHost();
         dat.ImportFiles(std::vector<std::string>(files.begin(), files.begin() + c.files), "0", "");
+        dat.ShowError();
         EXPECT_EQ(host.rangeMax, c.files);
         EXPECT_EQ(host.rangeStep, c.step) << c.files;
         EXPECT_EQ(host.steps, c.steps) << c.files;
@@ -459,6 +476,7 @@ TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
                 dat.RequestCancel();
         };
         dat.ImportFiles(files, "0", "");
+        dat.ShowError();
         const std::size_t kept = std::min<std::size_t>(cancelAtFile + 2, files.size());
         std::vector<std::string> expected = {"OLD.TXT"};
         expected.insert(expected.end(), names.begin(), names.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -473,7 +491,7 @@ TEST_F(ImportTest, ACancelTakesEffectAfterTheNextFile)
         TDatFile reopened(path, 1, reopenHost);
         ASSERT_FALSE(reopened.ErrorPending());
         EXPECT_EQ(reopened.FileCount(), kept + 1);
-        reopened.ExtractFiles(nullptr, scratch.at("out"));
+        reopened.ExtractFiles({}, scratch.at("out"));
         EXPECT_FALSE(reopened.ErrorPending());
         for (std::size_t i = 0; i < kept; ++i)
             EXPECT_EQ(readFile(scratch.at("out/" + names[i])), textLikeBytes(1000, static_cast<std::uint32_t>(i)));

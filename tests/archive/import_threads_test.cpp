@@ -150,6 +150,7 @@ TEST(ImportThreads, EveryWayOfSharingTheWorkWritesTheSingleThreadedBytesAndShows
             ASSERT_FALSE(archive.ErrorPending());
             archive.SetImportSettings({run.workers, run.streamAbove, run.queueBudget});
             archive.ImportFiles(paths, "0", "NEW\\");
+            archive.ShowError();
             EXPECT_FALSE(archive.ErrorPending()) << setting;
         }
         EXPECT_TRUE(readFile(path) == expected) << setting;
@@ -189,6 +190,7 @@ long importGrowthKilobytes(const ScratchFolder &scratch, int megabytes, unsigned
         settings.queueBudget = 1 << 20;
         archive.SetImportSettings(settings);
         archive.ImportFiles(paths, "0", "");
+        archive.ShowError();
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         report(fd, host.errors.empty() ? std::to_string(after.ru_maxrss - before.ru_maxrss) : host.errors[0]);

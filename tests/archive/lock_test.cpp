@@ -40,6 +40,7 @@ TEST(ArchiveLock, ReadersShareAnArchiveAndAWriterNeedsItAlone)
 
     // No writer while another reads; creating over it is refused as well.
     first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    first->ShowError();
     EXPECT_EQ(firstHost.errors, std::vector<std::string>{"Cannot open file."});
     EXPECT_EQ(firstHost.errorDetails, std::vector<std::string>{path + ": The archive is in use by another program."});
     {
@@ -53,6 +54,7 @@ TEST(ArchiveLock, ReadersShareAnArchiveAndAWriterNeedsItAlone)
     // Alone, the first writes, and keeps reading afterwards.
     second.reset();
     first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    first->ShowError();
     EXPECT_EQ(first->FileCount(), 3u);
     EXPECT_EQ(firstHost.errors.size(), 1u);
 
@@ -67,6 +69,7 @@ TEST(ArchiveLock, ReadersShareAnArchiveAndAWriterNeedsItAlone)
         EXPECT_EQ(during.wait().report, path + ": The archive is in use by another program.");
     };
     first->ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    first->ShowError();
     first.reset();
     RecordingHost laterHost;
     TDatFile later(path, 1, laterHost);

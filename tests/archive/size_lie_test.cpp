@@ -57,7 +57,7 @@ TEST(SizeLies, AClaimedSizeIsNeverAllocatedNorPaddedOnDisk)
         TDatFile archive(scratch.at("LIES.DAT"), 1, host);
         const datcheck::Report checked = datcheck::checkArchive(archive, {});
         archive.SetCheckFreeSpace(false);
-        archive.ExtractFiles(nullptr, scratch.at("out"));
+        archive.ExtractFiles({}, scratch.at("out"));
         report(fd,
             std::to_string(checked.damaged.size()) + " damaged, error " + std::to_string(archive.ErrorCode())
                 + ", peak " + std::to_string(peakMegabytes()));
@@ -118,7 +118,7 @@ TEST(SizeLies, CheckAndExtractionStopWithinOneCheckpointOfABody)
             archive.RequestCancel();
     };
     archive.SetCheckFreeSpace(false);
-    archive.ExtractFiles(nullptr, scratch.at("out"));
+    archive.ExtractFiles({}, scratch.at("out"));
     EXPECT_FALSE(archive.ErrorPending());
     EXPECT_EQ(host.pumps, 2); // one before the entry, one at its first 16 MB
     EXPECT_EQ(namesIn(scratch.at("out")), std::vector<std::string>{});
