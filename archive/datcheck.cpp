@@ -89,12 +89,12 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
     }
 
     // A body that several records share is read once; what it gives holds for all.
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>, std::string> verdicts;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>, std::string> verdicts;
     archive.ResetScan();
     while (archive.FindNext("", true)) {
         report.totalRealSize += archive.EntryRealSize();
         const auto key = std::make_tuple(
-            archive.EntryOffset(), archive.EntryPackedSize(), archive.EntryRealSize(), archive.EntryPacked() != 0);
+            archive.EntryOffset(), archive.EntryPackedSize(), archive.EntryRealSize(), archive.EntryPacked());
         auto verdict = verdicts.find(key);
         if (verdict == verdicts.end()) {
             // Verifying reads bodies but not the directory, so the scan stays put.

@@ -9,6 +9,7 @@
 #include "archive/archivepath.h"
 #include "archive/bodyprefetcher.h"
 #include "archive/bodyreader.h"
+#include "archive/dat1format.h"
 #include "archive/datfile.h"
 #include "archive/datformat.h"
 #include "archive/selectionindex.h"
@@ -69,6 +70,7 @@ BodyLocation TDatFile::currentBody() const
     BodyLocation where;
     where.packed = m_entryPacked != 0;
     where.lzss = m_layout == ArchiveLayout::Fallout1;
+    where.framing = dat1format::framingOf(m_entryPacked);
     where.realSize = m_entryRealSize;
     where.packedSize = m_entryPackedSize;
     where.offset = m_entryOffset;

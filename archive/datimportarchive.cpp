@@ -5,6 +5,7 @@
 // would be. The other archive is opened for reading only.
 
 #include "archive/bodyreader.h"
+#include "archive/dat1format.h"
 #include "archive/datfile.h"
 #include "archive/directoryedit.h"
 #include "archive/entryinput.h"
@@ -45,6 +46,7 @@ void TDatFile::ImportArchive(const std::string &otherPath, const std::string &ar
             BodyLocation where;
             where.packed = record.readsAsPacked();
             where.lzss = fallout1;
+            where.framing = dat1format::framingOf(record.packedFlag);
             where.realSize = record.realSize;
             where.packedSize = record.packedSize;
             where.offset = record.offset;
