@@ -326,8 +326,8 @@ BodyState BodyReader::inflateStreaming(
 BodyState BodyReader::decodeLzss(const platform::File &archive, const BodyLocation &where, const Sink &sink)
 {
     // LZSS reads only the packed bytes, so the body's bounds are its own.
-    switch (lzss::decodeBody(
-        archive, where.offset, where.packedSize, where.realSize, m_chunk.get(), datformat::ChunkSize, sink)) {
+    switch (lzss::decodeBody(archive, where.framing, where.offset, where.packedSize, where.realSize, m_chunk.get(),
+        datformat::ChunkSize, sink)) {
     case lzss::BodyResult::Sound:
         return BodyState::Sound;
     case lzss::BodyResult::Damaged:

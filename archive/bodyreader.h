@@ -6,6 +6,7 @@
 // stored). Memory stays bounded: bodies up to WholeBodyLimit are inflated
 // whole in one call, larger ones are streamed in chunks.
 
+#include "archive/lzss.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -49,8 +50,10 @@ private:
 
 struct BodyLocation {
     bool packed = false;
-    // A packed body is LZSS-compressed (Fallout 1), not a zlib stream.
+    // A packed body is LZSS-compressed (Fallout 1), not a zlib stream...
     bool lzss = false;
+    // ... in blocks or as one stream.
+    lzss::Framing framing = lzss::Framing::Blocks;
     std::uint32_t realSize = 0;
     std::uint32_t packedSize = 0;
     std::uint32_t offset = 0;

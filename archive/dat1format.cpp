@@ -14,6 +14,8 @@ constexpr std::uint64_t MinDirectorySize = 2 + ContentHeaderSize;
 // The smallest a file's record can be: a one-byte name with its length byte and four words.
 constexpr std::uint64_t MinFileSize = 2 + FileFieldsSize;
 constexpr std::size_t ReadAhead = 65536;
+// The bits of an attribute the game reads.
+constexpr std::uint32_t AttributeBits = 0xF0;
 
 // Reads the directory front to back through a read-ahead buffer, so a
 // directory of many small fields costs few reads.
@@ -151,13 +153,18 @@ private:
             Dat1Entry entry;
             entry.offset = readU32(fields + 4);
             entry.realSize = readU32(fields + 8);
-            const std::uint32_t packedField = readU32(fields + 12);
-            if (attribute == AttributeLzss) {
-                entry.lzss = true;
-                entry.packedSize = packedField;
-            } else if (attribute == AttributeStored && (packedField == 0 || packedField == entry.realSize)) {
+            entry.packedSize = readU32(fields + 12);
+            switch (attribute == 0 ? AttributeLzssStream : attribute & AttributeBits) {
+            case AttributeStored:
                 entry.packedSize = entry.realSize;
-            } else {
+                break;
+            case AttributeLzssBlocks:
+                entry.coding = Coding::LzssBlocks;
+                break;
+            case AttributeLzssStream:
+                entry.coding = Coding::LzssStream;
+                break;
+            default:
                 return ParseStatus::NotDat1;
             }
             if (!root && folder.size() + 1 + fileName.size() > MaxNameLength)

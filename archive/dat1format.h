@@ -5,17 +5,20 @@
 //   names        per directory: a length byte and the name ("." is the root)
 //   contents     per directory, in the same order: a file count and three
 //                unused words, then per file a length byte and the name, the
-//                attribute (0x20 stored, 0x40 LZSS), the body's offset from the
-//                start of the file, the real size and the packed size
+//                attribute, the body's offset from the start of the file, the
+//                real size and the packed size
 //   bodies       anywhere after the directory
 //
-// A stored body is its real size in bytes; its packed size field holds 0 (or,
-// from some writers, the real size). An LZSS body is its packed size in bytes
-// (see archive/lzss.h).
+// The game reads an attribute by its bits 0xF0, and an attribute of 0 as 0x10:
+//   0x20  stored: the body is its real size in bytes; the packed size field
+//         is not read (it holds 0, or from some writers the real size);
+//   0x40  LZSS in blocks: the body takes at most its packed size in bytes;
+//   0x10  LZSS as one stream: the body is its packed size in bytes
+// (see archive/lzss.h). No other attribute can be read.
 //
 // Nothing in the file says it is one of these, so the parser accepts only what
 // adds up: every count, name and body must fit in the file, names are 1 to 255
-// bytes and have no zero byte, attributes are one of the two known, bodies lie
+// bytes and have no zero byte, attributes are ones the game reads, bodies lie
 // between the directory's end and the file's end, and an archive without files
 // ends where its directory ends. A count larger than the bytes left could
 // hold is refused at once, and lists grow only with what was actually read.
@@ -24,9 +27,10 @@
 // layout fails, call parseDirectory on the open file. On Parsed, keep the
 // entries as the directory (read-only; the data area is the whole file), read
 // a stored body as `realSize` bytes at `offset` and an LZSS body with
-// lzss::decodeBody(file, offset, packedSize, realSize, ...). NotDat1 means
-// "This file not supported.".
+// lzss::decodeBody(file, framingOf(flag), offset, packedSize, realSize, ...).
+// NotDat1 means "This file not supported.".
 
+#include "archive/lzss.h"
 #include "platform/fileio.h"
 
 #include <cstddef>
@@ -41,8 +45,9 @@ inline constexpr std::uint32_t HeaderSize = 16;
 inline constexpr std::uint32_t ContentHeaderSize = 16;
 // After its name a file carries four words: attribute, offset, real size, packed size.
 inline constexpr std::uint32_t FileFieldsSize = 16;
+inline constexpr std::uint32_t AttributeLzssStream = 0x10;
 inline constexpr std::uint32_t AttributeStored = 0x20;
-inline constexpr std::uint32_t AttributeLzss = 0x40;
+inline constexpr std::uint32_t AttributeLzssBlocks = 0x40;
 inline constexpr std::uint32_t MaxNameLength = 255;
 inline constexpr const char *RootName = ".";
 
@@ -59,12 +64,26 @@ inline void writeU32(unsigned char *p, std::uint32_t value)
     p[3] = static_cast<unsigned char>(value);
 }
 
+// How an entry's body is kept. The values are the flag its record carries in
+// the archive object's directory image, where any flag but 0 reads as packed.
+enum class Coding : std::uint8_t {
+    Stored = 0,
+    LzssBlocks = 1,
+    LzssStream = 2,
+};
+
+// The LZSS framing of a packed entry whose record carries `flag`.
+inline lzss::Framing framingOf(std::uint8_t flag)
+{
+    return flag == static_cast<std::uint8_t>(Coding::LzssStream) ? lzss::Framing::Stream : lzss::Framing::Blocks;
+}
+
 // One file of the archive, flattened out of its directory.
 struct Dat1Entry {
     // The directory name as stored, a backslash and the file name; root files
     // have the file name alone.
     std::string name;
-    bool lzss = false;
+    Coding coding = Coding::Stored;
     std::uint32_t realSize = 0;
     // Bytes the body takes in the file: the real size for a stored body, the
     // packed size field for an LZSS one.

@@ -89,11 +89,11 @@ Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
     }
 
     // A body that several records share is read once; what it gives holds for all.
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>, std::string> verdicts;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>, std::string> verdicts;
     for (const DatRecord &record : archive.Entries()) {
         report.totalRealSize += record.EntryRealSize();
         const auto key = std::make_tuple(
-            record.EntryOffset(), record.EntryPackedSize(), record.EntryRealSize(), record.EntryPacked() != 0);
+            record.EntryOffset(), record.EntryPackedSize(), record.EntryRealSize(), record.EntryPacked());
         auto verdict = verdicts.find(key);
         if (verdict == verdicts.end()) {
             std::string problem = archive.VerifyEntry(record, keepGoing);

@@ -9,6 +9,7 @@
 #include "archive/archivepath.h"
 #include "archive/bodyprefetcher.h"
 #include "archive/bodyreader.h"
+#include "archive/dat1format.h"
 #include "archive/datfile.h"
 #include "archive/datformat.h"
 #include "archive/selectionindex.h"
@@ -69,6 +70,7 @@ BodyLocation TDatFile::bodyOf(const DatRecord &record) const
     BodyLocation where;
     where.packed = record.EntryPacked() != 0;
     where.lzss = m_layout == ArchiveLayout::Fallout1;
+    where.framing = dat1format::framingOf(record.EntryPacked());
     where.realSize = record.EntryRealSize();
     where.packedSize = record.EntryPackedSize();
     where.offset = record.EntryOffset();

@@ -302,8 +302,7 @@ bool TDatFile::loadFallout1()
     std::string image;
     for (const dat1format::Dat1Entry &entry : parsed.entries)
         datformat::appendRecord(image,
-            {entry.name, static_cast<std::uint8_t>(entry.lzss ? 1 : 0), entry.realSize, entry.packedSize,
-                entry.offset});
+            {entry.name, static_cast<std::uint8_t>(entry.coding), entry.realSize, entry.packedSize, entry.offset});
     m_directoryImage.assign(image.begin(), image.end());
     m_usedRecordBytes = image.size();
     m_fileCount = static_cast<std::uint32_t>(parsed.entries.size());

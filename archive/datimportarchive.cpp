@@ -5,6 +5,7 @@
 // would be. The other archive is opened for reading only.
 
 #include "archive/bodyreader.h"
+#include "archive/dat1format.h"
 #include "archive/datfile.h"
 #include "archive/directoryedit.h"
 #include "archive/entryinput.h"
@@ -44,6 +45,7 @@ DatResult TDatFile::ImportArchive(const std::string &otherPath, const std::strin
             BodyLocation where;
             where.packed = record.readsAsPacked();
             where.lzss = fallout1;
+            where.framing = dat1format::framingOf(record.packedFlag);
             where.realSize = record.realSize;
             where.packedSize = record.packedSize;
             where.offset = record.offset;

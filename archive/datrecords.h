@@ -22,16 +22,18 @@ public:
 
     // The name as listing and extraction give it: a name that holds a zero byte ends there.
     std::string_view EntryName() const { return m_view.displayName(); }
-    // The record's flag after the reading rule: a record whose two sizes differ is compressed.
-    std::uint8_t EntryPacked() const { return m_view.readsAsPacked() ? std::uint8_t(1) : std::uint8_t(0); }
+    // The record's flag after the reading rule: a flag of 0 on a record whose
+    // two sizes differ reads as 1.
+    std::uint8_t EntryPacked() const
+    {
+        return m_view.packedFlag != 0 ? m_view.packedFlag : m_view.readsAsPacked() ? std::uint8_t(1) : std::uint8_t(0);
+    }
     std::uint32_t EntryRealSize() const { return m_view.realSize; }
     std::uint32_t EntryPackedSize() const { return m_view.packedSize; }
     std::uint32_t EntryOffset() const { return m_view.offset; }
     std::uint32_t NameLength() const { return static_cast<std::uint32_t>(m_view.name.size()); }
     // How many records the walk has passed, this one included.
     std::uint32_t ScanIndex() const { return m_scanIndex; }
-    // The record's flag as it stands in the file.
-    std::uint8_t RawFlag() const { return m_view.packedFlag; }
 
     // The part of the name directly below `folder`, which the name begins
     // with: a sub-folder with its backslash ("CRITTERS\"), or the file name.

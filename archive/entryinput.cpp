@@ -24,10 +24,11 @@ void EntryInput::restart()
     m_position = 0;
     m_packedRead = 0;
     m_ended = false;
-    m_decoder = std::make_unique<lzss::Decoder>(m_where.realSize, [this](const unsigned char *data, std::size_t size) {
-        m_decoded.insert(m_decoded.end(), data, data + size);
-        return true;
-    });
+    m_decoder = std::make_unique<lzss::Decoder>(
+        m_where.framing, m_where.packedSize, m_where.realSize, [this](const unsigned char *data, std::size_t size) {
+            m_decoded.insert(m_decoded.end(), data, data + size);
+            return true;
+        });
 }
 
 bool EntryInput::decodeMore()

@@ -11,6 +11,8 @@ constexpr unsigned PositionMask = DictionarySize - 1;
 // A flag byte is kept above this marker bit; when only the marker is left,
 // the next byte of the block is a new flag byte.
 constexpr unsigned FlagMarker = 0x100;
+// A block word with this bit set leads stored bytes, as many as its other bits say.
+constexpr unsigned StoredBit = 0x8000;
 // The most a group of eight items can take from its block and give out.
 constexpr std::uint32_t GroupInput = 1 + 8 * 2;
 constexpr std::uint32_t GroupOutput = 8 * MaxMatch;
@@ -35,8 +37,14 @@ inline void copyReference(unsigned char *dictionary, unsigned &write, unsigned f
 
 } // namespace
 
-Decoder::Decoder(std::uint32_t realSize, Sink sink) : m_sink(std::move(sink)), m_realSize(realSize), m_budget(realSize)
-{ }
+Decoder::Decoder(Framing framing, std::uint32_t packedSize, std::uint32_t realSize, Sink sink)
+    : m_sink(std::move(sink)), m_framing(framing), m_realSize(realSize), m_budget(realSize)
+{
+    if (framing == Framing::Stream)
+        startBlock(packedSize);
+    else if (realSize == 0)
+        m_phase = Phase::Ended; // the game reads no block word for an empty body
+}
 
 bool Decoder::feed(const unsigned char *data, std::size_t size)
 {
@@ -44,20 +52,19 @@ bool Decoder::feed(const unsigned char *data, std::size_t size)
     const unsigned char *const end = data + size;
     while (in != end) {
         switch (m_phase) {
-        case Phase::CountHigh:
-            m_countHigh = *in++;
-            m_phase = Phase::CountLow;
+        case Phase::WordHigh:
+            m_wordHigh = *in++;
+            m_phase = Phase::WordLow;
             break;
-        case Phase::CountLow: {
-            const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(m_countHigh << 8 | *in++));
-            if (count == 0) {
-                m_phase = Phase::Ended;
-            } else if (count < 0) {
-                m_blockLeft = static_cast<std::uint32_t>(-static_cast<std::int32_t>(count));
+        case Phase::WordLow: {
+            const unsigned word = unsigned(m_wordHigh) << 8 | *in++;
+            if (word & StoredBit) {
+                m_blockLeft = word & ~StoredBit;
                 m_phase = Phase::Stored;
+                if (m_blockLeft == 0)
+                    endBlock();
             } else {
-                startBlock();
-                m_blockLeft = static_cast<std::uint32_t>(count);
+                startBlock(word);
             }
             break;
         }
@@ -80,16 +87,21 @@ Outcome Decoder::finish()
 {
     if (m_phase == Phase::Stopped || !flush())
         return Outcome::Stopped;
-    const bool atBlockBoundary = m_phase == Phase::CountHigh || m_phase == Phase::Ended;
-    if (!atBlockBoundary || m_budget != 0) {
+    // Packed bytes that ran out before the real size came out, at a block word
+    // or inside a block, leave the body short.
+    if (m_phase != Phase::Ended || m_budget != 0) {
         m_phase = Phase::Damaged;
         return Outcome::Damaged;
     }
     return Outcome::Sound;
 }
 
-void Decoder::startBlock()
+void Decoder::startBlock(std::uint32_t length)
 {
+    if (length == 0) {
+        endBlock();
+        return;
+    }
     // The dictionary is about to be overwritten: what it still holds goes out first.
     if (!flush())
         return;
@@ -97,7 +109,14 @@ void Decoder::startBlock()
     m_writePosition = FirstWritePosition;
     m_flags = 1;
     m_haveFirst = false;
+    m_blockLeft = length;
     m_phase = Phase::Block;
+}
+
+void Decoder::endBlock()
+{
+    // A stream is one block; blocks follow one another until the real size is out.
+    m_phase = m_framing == Framing::Stream || m_budget == 0 ? Phase::Ended : Phase::WordHigh;
 }
 
 bool Decoder::flush()
@@ -132,7 +151,7 @@ const unsigned char *Decoder::copyStored(const unsigned char *in, const unsigned
     }
     m_blockLeft -= taken;
     if (m_blockLeft == 0)
-        m_phase = Phase::CountHigh;
+        endBlock();
     return in + taken;
 }
 
@@ -256,14 +275,14 @@ const unsigned char *Decoder::decodeBlock(const unsigned char *in, const unsigne
         return end;
     }
     if (left == 0)
-        m_phase = Phase::CountHigh;
+        endBlock();
     return in;
 }
 
-BodyResult decodeBody(const platform::File &archive, std::uint64_t offset, std::uint32_t packedSize,
+BodyResult decodeBody(const platform::File &archive, Framing framing, std::uint64_t offset, std::uint32_t packedSize,
     std::uint32_t realSize, unsigned char *chunkBuffer, std::size_t chunkSize, const Sink &sink)
 {
-    Decoder decoder(realSize, sink);
+    Decoder decoder(framing, packedSize, realSize, sink);
     const std::uint64_t end = offset + packedSize;
     for (std::uint64_t position = offset; position < end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, end - position));

@@ -2,10 +2,12 @@
 // extraction of such archives against unzip of the same files. A tool to run
 // by hand; the program itself never writes this format.
 //
-// Usage: make-dat1 TREE ARCHIVE
+// Usage: make-dat1 [--lzss-attribute 0x40|0x10|0] TREE ARCHIVE
 // Each disk folder becomes a directory (the tree's own files go into the root
 // "."), directories and files in name order; a file is LZSS-packed when that
-// makes it smaller and stored otherwise.
+// makes it smaller and stored otherwise. Packed files are written under the
+// attribute given: 0x40 (the default) in blocks of 16 KB, 0x10 or 0 as one
+// stream.
 
 #include "archive/archivepath.h"
 #include "archive/dat1format.h"
@@ -15,14 +17,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace {
+
+// The attribute named on the command line, if it is one packed files can have.
+std::optional<std::uint32_t> lzssAttribute(const std::string &text)
+{
+    if (text == "0x40")
+        return dat1format::AttributeLzssBlocks;
+    if (text == "0x10")
+        return dat1format::AttributeLzssStream;
+    if (text == "0")
+        return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-dat1 TREE ARCHIVE\n");
+    std::optional<std::uint32_t> attribute = dat1format::AttributeLzssBlocks;
+    if (argc == 5 && std::strcmp(argv[1], "--lzss-attribute") == 0) {
+        attribute = lzssAttribute(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 3 || !attribute) {
+        std::fprintf(stderr, "usage: make-dat1 [--lzss-attribute 0x40|0x10|0] TREE ARCHIVE\n");
         return 2;
     }
     const std::string tree = argv[1];
@@ -49,8 +75,9 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "make-dat1: cannot read %s\n", path.c_str());
                 return 1;
             }
-            testsupport::Dat1FileSpec file = testsupport::smallestFile(archivepath::diskFileName(path), *content);
-            packed += file.attribute == dat1format::AttributeLzss;
+            testsupport::Dat1FileSpec file
+                = testsupport::smallestFile(archivepath::diskFileName(path), *content, *attribute);
+            packed += file.attribute != dat1format::AttributeStored;
             contentBytes += content->size();
             builder.add(std::move(file));
         }

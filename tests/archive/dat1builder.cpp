@@ -1,6 +1,5 @@
 #include "dat1builder.h"
 
-#include "archive/dat1format.h"
 #include "archive/lzss.h"
 
 #include <algorithm>
@@ -25,7 +24,10 @@ unsigned hashOf(const unsigned char *p)
     return (unsigned(p[0]) << 10 ^ unsigned(p[1]) << 5 ^ unsigned(p[2])) & ((1u << HashBits) - 1);
 }
 
-// The LZSS data of one block, without its count: greedy, the longest match
+// A block word with this bit set leads stored bytes.
+constexpr std::uint16_t StoredBit = 0x8000;
+
+// The LZSS data of one block, without its word: greedy, the longest match
 // among the most recent candidates of the same three bytes.
 std::string encodeBlockData(const std::string &content)
 {
@@ -106,26 +108,20 @@ void appendU32BigEndian(std::string &out, std::uint32_t value)
     out.append(reinterpret_cast<const char *>(number), 4);
 }
 
-std::string blockCount(std::int16_t count)
+std::string blockWord(std::uint16_t word)
 {
-    const auto value = static_cast<std::uint16_t>(count);
-    return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
-}
-
-std::string endOfBody()
-{
-    return blockCount(0);
+    return {static_cast<char>(word >> 8), static_cast<char>(word & 0xFF)};
 }
 
 std::string lzssBlock(const std::string &content)
 {
     const std::string data = encodeBlockData(content);
-    return blockCount(static_cast<std::int16_t>(data.size())) + data;
+    return blockWord(static_cast<std::uint16_t>(data.size())) + data;
 }
 
 std::string storedBlock(const std::string &content)
 {
-    return blockCount(static_cast<std::int16_t>(-static_cast<int>(content.size()))) + content;
+    return blockWord(static_cast<std::uint16_t>(StoredBit | content.size())) + content;
 }
 
 std::string lzssEncode(const std::string &content, std::size_t blockInput)
@@ -135,12 +131,15 @@ std::string lzssEncode(const std::string &content, std::size_t blockInput)
     for (std::size_t at = 0; at < content.size(); at += blockInput) {
         const std::string chunk = content.substr(at, blockInput);
         const std::string data = encodeBlockData(chunk);
-        if (data.size() < chunk.size())
-            body += blockCount(static_cast<std::int16_t>(data.size())) + data;
-        else
-            body += storedBlock(chunk);
+        body += data.size() < chunk.size() ? blockWord(static_cast<std::uint16_t>(data.size())) + data
+                                           : storedBlock(chunk);
     }
-    return body + endOfBody();
+    return body;
+}
+
+std::string lzssEncodeStream(const std::string &content)
+{
+    return encodeBlockData(content);
 }
 
 Dat1FileSpec storedFile(const std::string &name, const std::string &content)
@@ -150,12 +149,20 @@ Dat1FileSpec storedFile(const std::string &name, const std::string &content)
 
 Dat1FileSpec lzssFile(const std::string &name, const std::string &content, std::size_t blockInput)
 {
-    return Dat1FileSpec(name, lzssEncode(content, blockInput), dat1format::AttributeLzss).withRealSize(size32(content));
+    return Dat1FileSpec(name, lzssEncode(content, blockInput), dat1format::AttributeLzssBlocks)
+        .withRealSize(size32(content));
 }
 
-Dat1FileSpec smallestFile(const std::string &name, const std::string &content)
+Dat1FileSpec lzssStreamFile(const std::string &name, const std::string &content, std::uint32_t attribute)
 {
-    Dat1FileSpec packed = lzssFile(name, content);
+    return Dat1FileSpec(name, lzssEncodeStream(content), attribute).withRealSize(size32(content));
+}
+
+Dat1FileSpec smallestFile(const std::string &name, const std::string &content, std::uint32_t lzssAttribute)
+{
+    Dat1FileSpec packed = lzssAttribute == dat1format::AttributeLzssBlocks
+        ? lzssFile(name, content)
+        : lzssStreamFile(name, content, lzssAttribute);
     return packed.body.size() < content.size() ? packed : storedFile(name, content);
 }
 

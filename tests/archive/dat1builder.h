@@ -1,7 +1,10 @@
 #pragma once
 // Fallout 1 archives made for tests and benchmarks, never by the program: an
-// LZSS encoder that writes the block format the engine reads, and an archive
-// writer that is honest by default and lies in any field a test names.
+// LZSS encoder that writes bodies as the game reads them, in blocks or as one
+// stream, and an archive writer that is honest by default and lies in any
+// field a test names.
+
+#include "archive/dat1format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +14,24 @@
 
 namespace testsupport {
 
-// Content bytes per LZSS block. A block that would not be smaller is stored.
+// Content bytes per block, as the game's archives have them. A block that
+// would not be smaller is stored.
 inline constexpr std::size_t DefaultBlockInput = 16384;
-// An LZSS block must fit a positive 16-bit count even when nothing matches.
+// A block's length must stay below the stored bit of its word even when
+// nothing matches.
 inline constexpr std::size_t MaxBlockInput = 28000;
 
-// A whole body: the content cut into blocks of `blockInput` bytes, each
-// encoded greedily (or stored when that is smaller), then the end marker.
+// A body in blocks: the content cut into blocks of `blockInput` bytes, each
+// encoded greedily (or stored when that is smaller). Nothing follows the last
+// block: the game stops reading once the real size is out.
 std::string lzssEncode(const std::string &content, std::size_t blockInput = DefaultBlockInput);
-// Pieces for bodies made by hand: one LZSS block of the content (count
-// included), one stored block, a bare count, the end marker.
+// A body as one stream: the LZSS data of the whole content, without a word.
+std::string lzssEncodeStream(const std::string &content);
+// Pieces for bodies made by hand: one LZSS block of the content (word
+// included), one stored block, a bare block word.
 std::string lzssBlock(const std::string &content);
 std::string storedBlock(const std::string &content);
-std::string blockCount(std::int16_t count);
-std::string endOfBody();
+std::string blockWord(std::uint16_t word);
 
 // One file of a crafted archive: its name, the body written for it, and the
 // fields of its record, each honest unless a test sets it.
@@ -56,10 +63,15 @@ private:
 
 // A stored file (attribute 0x20, packed size field 0).
 Dat1FileSpec storedFile(const std::string &name, const std::string &content);
-// An LZSS file (attribute 0x40) with its real size.
+// An LZSS file in blocks (attribute 0x40) with its real size.
 Dat1FileSpec lzssFile(const std::string &name, const std::string &content, std::size_t blockInput = DefaultBlockInput);
-// LZSS when that is smaller, stored otherwise.
-Dat1FileSpec smallestFile(const std::string &name, const std::string &content);
+// An LZSS file as one stream with its real size, under attribute 0x10 or 0.
+Dat1FileSpec lzssStreamFile(
+    const std::string &name, const std::string &content, std::uint32_t attribute = dat1format::AttributeLzssStream);
+// LZSS under `lzssAttribute` (0x40 in blocks, 0x10 or 0 as one stream) when
+// that is smaller, stored otherwise.
+Dat1FileSpec smallestFile(
+    const std::string &name, const std::string &content, std::uint32_t lzssAttribute = dat1format::AttributeLzssBlocks);
 
 class Dat1Builder
 {

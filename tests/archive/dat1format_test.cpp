@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using dat1format::Coding;
 using dat1format::Dat1Directory;
 using dat1format::Dat1Entry;
 using dat1format::ParseStatus;
@@ -32,13 +33,14 @@ std::string contentOf(const std::string &archive, const Dat1Entry &entry)
         return {};
     }
     const std::string body = archive.substr(entry.offset, entry.packedSize);
-    if (!entry.lzss)
+    if (entry.coding == Coding::Stored)
         return body;
     std::string content;
-    lzss::Decoder decoder(entry.realSize, [&](const unsigned char *data, std::size_t size) {
-        content.append(reinterpret_cast<const char *>(data), size);
-        return true;
-    });
+    lzss::Decoder decoder(dat1format::framingOf(static_cast<std::uint8_t>(entry.coding)), entry.packedSize,
+        entry.realSize, [&](const unsigned char *data, std::size_t size) {
+            content.append(reinterpret_cast<const char *>(data), size);
+            return true;
+        });
     decoder.feed(reinterpret_cast<const unsigned char *>(body.data()), body.size());
     EXPECT_EQ(decoder.finish(), lzss::Outcome::Sound) << entry.name;
     return content;
@@ -46,7 +48,7 @@ std::string contentOf(const std::string &archive, const Dat1Entry &entry)
 
 struct Expected {
     std::string name;
-    bool lzss;
+    Coding coding;
     std::string content;
 };
 
@@ -57,7 +59,7 @@ void expectEntries(const std::string &archive, const Dat1Directory &directory, c
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Dat1Entry &entry = directory.entries[i];
         EXPECT_EQ(entry.name, expected[i].name);
-        EXPECT_EQ(entry.lzss, expected[i].lzss) << entry.name;
+        EXPECT_EQ(entry.coding, expected[i].coding) << entry.name;
         EXPECT_EQ(entry.realSize, expected[i].content.size()) << entry.name;
         if (entry.packedSize > 0) {
             EXPECT_GE(entry.offset, directory.directoryEnd) << entry.name;
@@ -89,13 +91,13 @@ Dat1Builder gameLike()
 }
 
 const std::vector<Expected> gameLikeEntries = {
-    {"COLOR.PAL", false, palette},
-    {"FONT1.FON", true, font},
-    {"ART\\CRITTERS\\HMJMPSAA.FRM", true, critter},
-    {"ART\\CRITTERS\\HMJMPSAB.FRM", false, critter},
-    {"TEXT\\ENGLISH\\GAME\\MISC.MSG", true, messages},
-    {"TEXT\\ENGLISH\\GAME\\EMPTY.TXT", false, ""},
-    {"TEXT\\ENGLISH\\GAME\\NOISE.ACM", false, sound},
+    {"COLOR.PAL", Coding::Stored, palette},
+    {"FONT1.FON", Coding::LzssBlocks, font},
+    {"ART\\CRITTERS\\HMJMPSAA.FRM", Coding::LzssBlocks, critter},
+    {"ART\\CRITTERS\\HMJMPSAB.FRM", Coding::Stored, critter},
+    {"TEXT\\ENGLISH\\GAME\\MISC.MSG", Coding::LzssBlocks, messages},
+    {"TEXT\\ENGLISH\\GAME\\EMPTY.TXT", Coding::Stored, ""},
+    {"TEXT\\ENGLISH\\GAME\\NOISE.ACM", Coding::Stored, sound},
 };
 
 } // namespace
@@ -127,7 +129,7 @@ TEST(Dat1Format, LargeDirectoriesParseWhole)
         const std::string name = "F" + std::to_string(100000 + i) + ".DAT";
         const std::string content = "content " + std::to_string(i);
         builder.folder(folder).stored(name, content);
-        expected.push_back({folder + "\\" + name, false, content});
+        expected.push_back({folder + "\\" + name, Coding::Stored, content});
     }
     const std::string archive = builder.bytes();
     const Dat1Directory directory = parse(archive);
@@ -146,16 +148,31 @@ TEST(Dat1Format, EdgesOfASoundArchiveAreAccepted)
         {"no directories at all", Dat1Builder(), {}},
         {"a directory without files", Dat1Builder().folder("MAPS"), {}},
         {"a name of 255 bytes", Dat1Builder().folder("ART").stored(longestName, "x"),
-            {{"ART\\" + longestName, false, "x"}}},
+            {{"ART\\" + longestName, Coding::Stored, "x"}}},
         {"a root name of 255 bytes", Dat1Builder().stored(std::string(255, 'R'), "r"),
-            {{std::string(255, 'R'), false, "r"}}},
+            {{std::string(255, 'R'), Coding::Stored, "r"}}},
         {"a stored packed size equal to the real size",
-            Dat1Builder().add(storedFile("A.TXT", "alpha").withPackedSize(5)), {{"A.TXT", false, "alpha"}}},
-        {"an empty LZSS body", Dat1Builder().lzss("E.TXT", ""), {{"E.TXT", true, ""}}},
+            Dat1Builder().add(storedFile("A.TXT", "alpha").withPackedSize(5)), {{"A.TXT", Coding::Stored, "alpha"}}},
+        // The game reads a stored body by its real size alone.
+        {"a stored packed size that is neither 0 nor the real size",
+            Dat1Builder().add(storedFile("A.TXT", "alpha").withPackedSize(2)), {{"A.TXT", Coding::Stored, "alpha"}}},
+        {"an empty LZSS body", Dat1Builder().lzss("E.TXT", ""), {{"E.TXT", Coding::LzssBlocks, ""}}},
         {"an empty stored body at offset 0", Dat1Builder().add(storedFile("E.TXT", "").withOffset(0)),
-            {{"E.TXT", false, ""}}},
+            {{"E.TXT", Coding::Stored, ""}}},
         {"two files of the same name", Dat1Builder().folder("ART").stored("A.FRM", "one").stored("A.FRM", "two"),
-            {{"ART\\A.FRM", false, "one"}, {"ART\\A.FRM", false, "two"}}},
+            {{"ART\\A.FRM", Coding::Stored, "one"}, {"ART\\A.FRM", Coding::Stored, "two"}}},
+        {"attribute 0x10: one LZSS stream", Dat1Builder().add(lzssStreamFile("S.MSG", messages)),
+            {{"S.MSG", Coding::LzssStream, messages}}},
+        {"attribute 0, read as 0x10", Dat1Builder().add(lzssStreamFile("Z.MSG", messages, 0)),
+            {{"Z.MSG", Coding::LzssStream, messages}}},
+        // The game reads an attribute by its bits 0xF0 alone.
+        {"attributes with other bits set",
+            Dat1Builder()
+                .add(lzssFile("B.FRM", critter).withAttribute(0x148))
+                .add(storedFile("C.PAL", palette).withAttribute(0x21))
+                .add(lzssStreamFile("D.MSG", font, 0x1F)),
+            {{"B.FRM", Coding::LzssBlocks, critter}, {"C.PAL", Coding::Stored, palette},
+                {"D.MSG", Coding::LzssStream, font}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,11 +208,10 @@ TEST(Dat1Format, ArchivesThatCannotBeTrueAreRefused)
         {"file name of 0 bytes", twoFolders().add(storedFile("C.TXT", "c").withNameLength(0)).bytes()},
         {"file name longer than it is", twoFolders().add(storedFile("C.TXT", "c").withNameLength(255)).bytes()},
         {"file name with a zero byte", twoFolders().stored(std::string("C\0D", 3), "c").bytes()},
-        {"attribute 0", twoFolders().add(storedFile("C.TXT", "c").withAttribute(0)).bytes()},
-        {"attribute 0x10", twoFolders().add(storedFile("C.TXT", "c").withAttribute(0x10)).bytes()},
+        // Attributes the game cannot open an entry by.
         {"attribute 0x60", twoFolders().add(storedFile("C.TXT", "c").withAttribute(0x60)).bytes()},
-        {"stored packed size neither 0 nor the real size",
-            twoFolders().add(storedFile("C.TXT", "abc").withPackedSize(2)).bytes()},
+        {"attribute 0x80", twoFolders().add(storedFile("C.TXT", "c").withAttribute(0x80)).bytes()},
+        {"attribute 0x08, no bits 0xF0", twoFolders().add(storedFile("C.TXT", "c").withAttribute(0x08)).bytes()},
         {"body inside the directory", twoFolders().add(storedFile("C.TXT", "abc").withOffset(20)).bytes()},
         {"stored body past the end", twoFolders().add(storedFile("C.TXT", "abc").withRealSize(4)).bytes()},
         {"LZSS body past the end", twoFolders().add(lzssFile("C.TXT", text).withPackedSize(soundSize)).bytes()},
@@ -254,13 +270,14 @@ TEST(Dat1Format, NoSingleByteCorruptionMakesTheReaderStray)
             ++parsed;
             for (const Dat1Entry &entry : directory.entries) {
                 ASSERT_LE(std::uint64_t(entry.offset) + entry.packedSize, bytes.size());
-                if (!entry.lzss)
+                if (entry.coding == Coding::Stored)
                     continue;
                 std::uint64_t produced = 0;
-                lzss::Decoder decoder(entry.realSize, [&](const unsigned char *, std::size_t size) {
-                    produced += size;
-                    return true;
-                });
+                lzss::Decoder decoder(dat1format::framingOf(static_cast<std::uint8_t>(entry.coding)), entry.packedSize,
+                    entry.realSize, [&](const unsigned char *, std::size_t size) {
+                        produced += size;
+                        return true;
+                    });
                 decoder.feed(reinterpret_cast<const unsigned char *>(bytes.data()) + entry.offset, entry.packedSize);
                 decoder.finish();
                 EXPECT_LE(produced, entry.realSize);

@@ -68,6 +68,49 @@ TEST(Fallout1Archive, OpensReadOnlyAndExtractsLikeAnyArchive)
     EXPECT_EQ(report.totalRealSize, 7 + critter().size() + 15 + 10);
 }
 
+// Bodies as the game lays them out beyond the common case: a short stored
+// last block, an empty block between blocks, blocks followed by bytes the
+// game never reads, and attribute 0x10 and 0, one stream without block words.
+TEST(Fallout1Archive, EveryLayoutTheGameReadsExtractsAndChecksSound)
+{
+    const std::string text = textLikeBytes(16384, 32);
+    const std::string noise = randomBytes(100, 33);
+    const std::string message = textLikeBytes(30000, 34);
+    const auto blocks = [](const std::string &name, const std::string &body, std::size_t realSize) {
+        return Dat1FileSpec(name, body, dat1format::AttributeLzssBlocks)
+            .withRealSize(static_cast<std::uint32_t>(realSize));
+    };
+    Dat1Builder builder;
+    builder.folder("ART\\CRITTERS").add(blocks("SHORT.FRM", lzssBlock(text) + storedBlock(noise), 16484));
+    builder.folder("TEXT\\ENGLISH\\GAME")
+        .add(blocks("ZERO.MSG", lzssBlock(text) + blockWord(0) + storedBlock(noise), 16484))
+        .add(blocks("ENDS.MSG", lzssBlock(text) + storedBlock(noise), 16384))
+        .add(lzssStreamFile("STREAM.MSG", message))
+        .add(lzssStreamFile("ZERO_ATTRIBUTE.MSG", message, 0));
+    ScratchFolder scratch;
+    writeFile(scratch.at("CRITTER.DAT"), builder.bytes());
+    RecordingHost host;
+    TDatFile archive(scratch.at("CRITTER.DAT"), 1, host);
+    ASSERT_FALSE(archive.ErrorPending());
+    EXPECT_EQ(scanned(archive, ""),
+        (std::vector<std::string>{"ART\\CRITTERS\\SHORT.FRM packed", "TEXT\\ENGLISH\\GAME\\ZERO.MSG packed",
+            "TEXT\\ENGLISH\\GAME\\ENDS.MSG packed", "TEXT\\ENGLISH\\GAME\\STREAM.MSG packed",
+            "TEXT\\ENGLISH\\GAME\\ZERO_ATTRIBUTE.MSG packed"}));
+    archive.ResetScan();
+    ASSERT_TRUE(archive.FindNext("TEXT\\ENGLISH\\GAME\\STREAM.MSG", true));
+    EXPECT_EQ(archive.EntryPackedSize(), lzssEncodeStream(message).size());
+
+    const datcheck::Report report = datcheck::checkArchive(archive, {});
+    EXPECT_TRUE(report.damaged.empty()) << report.damaged.front().name;
+    archive.ExtractFiles(nullptr, scratch.at("out"));
+    EXPECT_FALSE(archive.ErrorPending());
+    EXPECT_TRUE(readFile(scratch.at("out/ART/CRITTERS/SHORT.FRM")) == text + noise);
+    EXPECT_TRUE(readFile(scratch.at("out/TEXT/ENGLISH/GAME/ZERO.MSG")) == text + noise);
+    EXPECT_TRUE(readFile(scratch.at("out/TEXT/ENGLISH/GAME/ENDS.MSG")) == text);
+    EXPECT_TRUE(readFile(scratch.at("out/TEXT/ENGLISH/GAME/STREAM.MSG")) == message);
+    EXPECT_TRUE(readFile(scratch.at("out/TEXT/ENGLISH/GAME/ZERO_ATTRIBUTE.MSG")) == message);
+}
+
 TEST(Fallout1Archive, RefusesEveryCommandThatWrites)
 {
     ScratchFolder scratch;
@@ -94,18 +137,21 @@ TEST(Fallout1Archive, ADamagedLzssBodyIsReportedLikeADamagedZlibBody)
 {
     ScratchFolder scratch;
     std::string body = lzssEncode(critter());
-    body.resize(body.size() / 2); // the blocks end too early
+    body.resize(body.size() / 2); // a block word runs past the packed size
+    const std::string message = "{1}{}{good}";
     Dat1Builder builder;
     builder.folder(".")
-        .add(lzssFile("GOOD.MSG", "{1}{}{good}"))
-        .add(Dat1FileSpec("BAD.FRM", body, 0x40).withRealSize(static_cast<std::uint32_t>(critter().size())));
+        .add(lzssFile("GOOD.MSG", message))
+        .add(Dat1FileSpec("BAD.FRM", body, 0x40).withRealSize(static_cast<std::uint32_t>(critter().size())))
+        .add(lzssStreamFile("SHORT.MSG", message).withRealSize(static_cast<std::uint32_t>(message.size()) + 1));
     writeFile(scratch.at("D.DAT"), builder.bytes());
     RecordingHost host;
     TDatFile archive(scratch.at("D.DAT"), 1, host);
     ASSERT_FALSE(archive.ErrorPending());
     const datcheck::Report report = datcheck::checkArchive(archive, {});
-    ASSERT_EQ(report.damaged.size(), 1u);
-    EXPECT_EQ(report.damaged.front().name, "BAD.FRM");
+    ASSERT_EQ(report.damaged.size(), 2u);
+    EXPECT_EQ(report.damaged[0].name, "BAD.FRM");
+    EXPECT_EQ(report.damaged[1].name, "SHORT.MSG");
 
     archive.ExtractFiles({}, scratch.at("out"));
     EXPECT_EQ(archive.ErrorCode(), 7);

@@ -126,9 +126,10 @@ TEST_F(ImportArchiveTest, ABodyThatDoesNotReadBackWholeIsLeftOutAndReported)
 }
 
 // Stored and LZSS bodies in the root and in folders, one large enough to be
-// read in several blocks and one that does not compress: extracted, they give
-// the original bytes, and each body is what a disk import of the same file
-// writes.
+// read in several blocks, one that does not compress (its last block stored
+// and short), and LZSS streams under attributes 0x10 and 0: extracted, they
+// give the original bytes, and each body is what a disk import of the same
+// file writes.
 TEST_F(ImportArchiveTest, Fallout1EntriesComeBackAsTheyWereAndAreCompressedAsDiskFiles)
 {
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -138,6 +139,8 @@ TEST_F(ImportArchiveTest, Fallout1EntriesComeBackAsTheyWereAndAreCompressedAsDis
         {"ART\\CRITTERS\\NOISE.FRM", randomBytes(1200000, 7)},
         {"TEXT\\ENGLISH\\GAME\\MISC.MSG", "{100}{}{Hello}\n"},
         {"TEXT\\ENGLISH\\GAME\\RAW.MSG", textLikeBytes(90000, 8)},
+        {"TEXT\\ENGLISH\\GAME\\STREAM.MSG", textLikeBytes(70000, 10)},
+        {"MAPS\\ZERO.MAP", textLikeBytes(5000, 11)},
     };
     Dat1Builder builder;
     builder.folder(".").lzss("README.TXT", files[0].second);
@@ -145,7 +148,11 @@ TEST_F(ImportArchiveTest, Fallout1EntriesComeBackAsTheyWereAndAreCompressedAsDis
         .lzss("HMJMPSAA.FRM", files[1].second)
         .stored("EMPTY.FRM", "")
         .lzss("NOISE.FRM", files[3].second);
-    builder.folder("TEXT\\ENGLISH\\GAME").lzss("MISC.MSG", files[4].second).stored("RAW.MSG", files[5].second);
+    builder.folder("TEXT\\ENGLISH\\GAME")
+        .lzss("MISC.MSG", files[4].second)
+        .stored("RAW.MSG", files[5].second)
+        .add(lzssStreamFile("STREAM.MSG", files[6].second));
+    builder.folder("MAPS").add(lzssStreamFile("ZERO.MAP", files[7].second, 0));
     writeFile(otherPath, builder.bytes());
     TDatFile &dat = open(ArchiveBuilder());
 

@@ -1,7 +1,8 @@
 // The LZSS of Fallout 1 bodies: hand-assembled blocks pin the format down,
-// round trips through the test encoder cover long and mixed bodies fed in
-// chunks of every size, and damaged bodies are told apart without ever giving
-// more than the real size.
+// the corners of the game's framing read as the game reads them, round trips
+// through the test encoder cover long and mixed bodies fed in chunks of every
+// size, and damaged bodies are told apart without ever giving more than the
+// real size.
 
 #include "archive/lzss.h"
 #include "dat1builder.h"
@@ -10,8 +11,14 @@
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using lzss::Framing;
 
 namespace {
+
+std::uint32_t size32(const std::string &s)
+{
+    return static_cast<std::uint32_t>(s.size());
+}
 
 struct Decoded {
     lzss::Outcome outcome = lzss::Outcome::Stopped;
@@ -19,10 +26,11 @@ struct Decoded {
 };
 
 // Feeds `packed` in pieces of `feedSize` bytes, as a reader of the archive does.
-Decoded decode(const std::string &packed, std::uint32_t realSize, std::size_t feedSize = 65536)
+Decoded decode(
+    const std::string &packed, std::uint32_t realSize, std::size_t feedSize = 65536, Framing framing = Framing::Blocks)
 {
     Decoded decoded;
-    lzss::Decoder decoder(realSize, [&](const unsigned char *data, std::size_t size) {
+    lzss::Decoder decoder(framing, size32(packed), realSize, [&](const unsigned char *data, std::size_t size) {
         EXPECT_GT(size, 0u);
         decoded.bytes.append(reinterpret_cast<const char *>(data), size);
         return true;
@@ -36,11 +44,6 @@ Decoded decode(const std::string &packed, std::uint32_t realSize, std::size_t fe
     EXPECT_LE(decoded.bytes.size(), realSize);
     EXPECT_EQ(decoder.produced(), decoded.bytes.size());
     return decoded;
-}
-
-std::uint32_t size32(const std::string &s)
-{
-    return static_cast<std::uint32_t>(s.size());
 }
 
 std::string bytesOf(std::initializer_list<int> values)
@@ -57,12 +60,9 @@ std::pair<int, int> blockKinds(const std::string &body)
     int stored = 0;
     int lzss = 0;
     for (std::size_t at = 0; at + 2 <= body.size();) {
-        const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-            static_cast<unsigned char>(body[at]) << 8 | static_cast<unsigned char>(body[at + 1])));
-        if (count == 0)
-            break;
-        (count < 0 ? stored : lzss) += 1;
-        at += 2 + static_cast<std::size_t>(count < 0 ? -count : count);
+        const unsigned word = static_cast<unsigned char>(body[at]) << 8 | static_cast<unsigned char>(body[at + 1]);
+        (word & 0x8000 ? stored : lzss) += 1;
+        at += 2 + (word & 0x7FFF);
     }
     return {stored, lzss};
 }
@@ -93,26 +93,21 @@ TEST(Lzss, HandAssembledBodiesDecodeAsTheFormatSays)
         // Flags 0x07: three literals (lowest bits first), then a reference to
         // position 4078 = 0xFEE, where the first literal went, for 3 + 3 bytes.
         {"literals, then a reference overlapping its own output",
-            bytesOf({0x00, 0x06, 0x07, 'A', 'B', 'C', 0xEE, 0xF3, 0x00, 0x00}), "ABCABCABC"},
+            bytesOf({0x00, 0x06, 0x07, 'A', 'B', 'C', 0xEE, 0xF3}), "ABCABCABC"},
         // A reference to position 0 before anything was written there: spaces.
-        {"the dictionary starts as spaces", bytesOf({0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}), "   "},
+        {"the dictionary starts as spaces", bytesOf({0x00, 0x03, 0x00, 0x00, 0x00}), "   "},
         // Position 0x0FF with length nibble 0xF: b0 0xFF, b1 0x0F.
-        {"longest reference", bytesOf({0x00, 0x03, 0x00, 0xFF, 0x0F, 0x00, 0x00}), std::string(18, ' ')},
-        {"stored block", bytesOf({0xFF, 0xFD, 'x', 'y', 'z', 0x00, 0x00}), "xyz"},
+        {"longest reference", bytesOf({0x00, 0x03, 0x00, 0xFF, 0x0F}), std::string(18, ' ')},
         // The second block's reference to 0xFEE finds its own literal Z, not
         // the first block's A: every LZSS block starts afresh.
         {"each block starts with a fresh dictionary",
-            bytesOf({0x00, 0x02, 0x01, 'A', 0x00, 0x04, 0x01, 'Z', 0xEE, 0xF0, 0x00, 0x00}), "AZZZZ"},
+            bytesOf({0x00, 0x02, 0x01, 'A', 0x00, 0x04, 0x01, 'Z', 0xEE, 0xF0}), "AZZZZ"},
         {"a stored block between LZSS blocks",
-            bytesOf({0x00, 0x02, 0x01, 'A', 0xFF, 0xFE, 'b', 'c', 0x00, 0x04, 0x01, 'D', 0xEE, 0xF0, 0x00, 0x00}),
-            "AbcDDDD"},
-        {"the end of the packed bytes ends the body too", bytesOf({0x00, 0x02, 0x01, 'Q'}), "Q"},
+            bytesOf({0x00, 0x02, 0x01, 'A', 0x80, 0x02, 'b', 'c', 0x00, 0x04, 0x01, 'D', 0xEE, 0xF0}), "AbcDDDD"},
         // Eight literals use up the first flag byte; the second one governs nothing.
         {"a flag byte as the last byte of a block",
-            bytesOf({0x00, 0x0A, 0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00, 0x00, 0x00}), "abcdefgh"},
-        {"an empty body", bytesOf({0x00, 0x00}), ""},
+            bytesOf({0x00, 0x0A, 0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00}), "abcdefgh"},
         {"no bytes at all", "", ""},
-        {"bytes after the end marker are not read", bytesOf({0xFF, 0xFF, 'k', 0x00, 0x00, 0x12, 0x34}), "k"},
     };
     for (const auto &c : cases) {
         for (const std::size_t feedSize : {std::size_t(1), std::size_t(65536)}) {
@@ -121,6 +116,52 @@ TEST(Lzss, HandAssembledBodiesDecodeAsTheFormatSays)
             EXPECT_EQ(decoded.bytes, c.expected) << c.what << ", fed " << feedSize;
         }
     }
+}
+
+// The framing as the game's reader takes it: a block word with its high bit
+// set leads `word & 0x7FFF` stored bytes, a word of 0 is an empty block, the
+// body ends once its real size is out, and attribute 0x10 (or 0) is one LZSS
+// stream without words.
+TEST(Lzss, TheGamesFramingCornersDecodeAsTheGameReadsThem)
+{
+    const std::string text = repetitiveText(16384);
+    const std::string noise = randomBytes(16384, 11);
+    const std::string lastNoise = randomBytes(100, 12);
+    const std::string longText = repetitiveText(50000);
+    const struct {
+        const char *what;
+        Framing framing;
+        std::string packed;
+        std::string expected;
+    } cases[] = {
+        {"a stored block of 3 bytes", Framing::Blocks, bytesOf({0x80, 0x03, 'x', 'y', 'z'}), "xyz"},
+        {"an incompressible last block of 100 bytes, stored", Framing::Blocks,
+            lzssBlock(text) + bytesOf({0x80, 0x64}) + lastNoise, text + lastNoise},
+        {"a stored block of exactly 16,384 bytes, then a shorter one", Framing::Blocks,
+            bytesOf({0xC0, 0x00}) + noise + bytesOf({0x80, 0x64}) + lastNoise, noise + lastNoise},
+        {"a zero word between blocks", Framing::Blocks,
+            bytesOf({0x00, 0x02, 0x01, 'A', 0x00, 0x00, 0x80, 0x02, 'b', 'c'}), "Abc"},
+        {"an empty stored block between blocks", Framing::Blocks,
+            bytesOf({0x80, 0x01, 'a', 0x80, 0x00, 0x80, 0x01, 'b'}), "ab"},
+        {"the body ends when its real size is out: a further block is not read", Framing::Blocks,
+            bytesOf({0x80, 0x01, 'k', 0x80, 0x01, 'z'}), "k"},
+        {"the body ends when its real size is out: nor are bytes that are no block", Framing::Blocks,
+            bytesOf({0x80, 0x01, 'k', 0x7F}), "k"},
+        {"an empty body reads no block word", Framing::Blocks, bytesOf({0x12}), ""},
+        // The bytes that would be a word 0x0706 in blocks are a flag byte and a literal.
+        {"one stream without block words", Framing::Stream, bytesOf({0x07, 'A', 'B', 'C', 0xEE, 0xF3}), "ABCABCABC"},
+        {"a stream longer than a block keeps its dictionary", Framing::Stream, lzssEncodeStream(longText), longText},
+        {"an empty stream", Framing::Stream, "", ""},
+    };
+    for (const auto &c : cases) {
+        for (const std::size_t feedSize : {std::size_t(1), std::size_t(7), std::size_t(65536)}) {
+            const Decoded decoded = decode(c.packed, size32(c.expected), feedSize, c.framing);
+            EXPECT_EQ(decoded.outcome, lzss::Outcome::Sound) << c.what << ", fed " << feedSize;
+            EXPECT_TRUE(decoded.bytes == c.expected) << c.what << ", fed " << feedSize;
+        }
+    }
+    // The stream really reaches back further than a block would let it.
+    EXPECT_LT(lzssEncodeStream(longText).size(), lzssEncode(longText).size());
 }
 
 TEST(Lzss, EncodedBodiesComeBackWhateverTheChunksTheyAreFedIn)
@@ -146,13 +187,16 @@ TEST(Lzss, EncodedBodiesComeBackWhateverTheChunksTheyAreFedIn)
         {"small blocks", textLikeBytes(20000, 3), 100},
     };
     for (const auto &c : cases) {
-        const std::string packed = lzssEncode(c.content, c.blockInput);
-        // The bound a reader may use to refuse a real size as a lie holds even for runs.
-        EXPECT_LE(c.content.size(), packed.size() * lzss::MaxExpansion) << c.what;
-        for (const std::size_t feedSize : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(65536)}) {
-            const Decoded decoded = decode(packed, size32(c.content), feedSize);
-            EXPECT_EQ(decoded.outcome, lzss::Outcome::Sound) << c.what << ", fed " << feedSize;
-            EXPECT_TRUE(decoded.bytes == c.content) << c.what << ", fed " << feedSize;
+        const std::string blocks = lzssEncode(c.content, c.blockInput);
+        const std::string stream = lzssEncodeStream(c.content);
+        for (const auto &[framing, packed] : {std::pair(Framing::Blocks, blocks), std::pair(Framing::Stream, stream)}) {
+            // The bound a reader may use to refuse a real size as a lie holds even for runs.
+            EXPECT_LE(c.content.size(), packed.size() * lzss::MaxExpansion) << c.what;
+            for (const std::size_t feedSize : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(65536)}) {
+                const Decoded decoded = decode(packed, size32(c.content), feedSize, framing);
+                EXPECT_EQ(decoded.outcome, lzss::Outcome::Sound) << c.what << ", fed " << feedSize;
+                EXPECT_TRUE(decoded.bytes == c.content) << c.what << ", fed " << feedSize;
+            }
         }
     }
 
@@ -168,29 +212,36 @@ TEST(Lzss, DamagedBodiesAreToldApartAndNeverGiveMoreThanTheRealSize)
 {
     const std::string text = repetitiveText(5000);
     const std::string sound = lzssEncode(text);
-    const std::string withoutEnd = sound.substr(0, sound.size() - 2);
+    const std::string stream = lzssEncodeStream(text);
     const struct {
         const char *what;
+        Framing framing;
         std::string packed;
         std::uint32_t realSize;
     } cases[] = {
-        {"real size one more than the body gives", sound, size32(text) + 1},
-        {"real size one less than the body gives", sound, size32(text) - 1},
-        {"real size 0 for a body with content", sound, 0},
-        {"cut inside the last block", withoutEnd.substr(0, withoutEnd.size() - 1), size32(text)},
-        {"cut after the first byte of a block count", bytesOf({0xFF, 0xFD, 'x', 'y', 'z', 0x00}), 3},
-        {"block count running past the packed bytes", bytesOf({0x00, 0x09, 0x01, 'Q'}), 1},
-        {"stored block running past the packed bytes", bytesOf({0xFF, 0xF0, 'x', 'y'}), 16},
-        {"reference cut off by the end of its block", bytesOf({0x00, 0x02, 0x00, 0xEE, 0x00, 0x00}), 3},
-        {"stored bytes beyond the real size", bytesOf({0xFF, 0xFC, 'w', 'x', 'y', 'z', 0x00, 0x00}), 2},
-        {"reference beyond the real size", bytesOf({0x00, 0x03, 0x00, 0xEE, 0xF3, 0x00, 0x00}), 4},
-        {"literal beyond the real size", bytesOf({0x00, 0x03, 0x03, 'a', 'b', 0x00, 0x00}), 1},
-        {"a further block after the real size is reached", withoutEnd + storedBlock("x") + endOfBody(), size32(text)},
-        {"one lone byte", bytesOf({0x00}), 0},
+        {"real size one more than the blocks give", Framing::Blocks, sound, size32(text) + 1},
+        {"real size one more than the blocks give, a zero word after them", Framing::Blocks, sound + blockWord(0),
+            size32(text) + 1},
+        {"real size one less than the blocks give", Framing::Blocks, sound, size32(text) - 1},
+        {"cut inside the last block", Framing::Blocks, sound.substr(0, sound.size() - 1), size32(text)},
+        {"cut after the first byte of a block word", Framing::Blocks, bytesOf({0x80, 0x03, 'x', 'y', 'z', 0x80}), 4},
+        {"LZSS block word running past the packed bytes", Framing::Blocks, bytesOf({0x00, 0x09, 0x01, 'Q'}), 1},
+        {"stored block word running past the packed bytes", Framing::Blocks, bytesOf({0x80, 0x10, 'x', 'y'}), 16},
+        // Read as a negative count, 0xFFFD would be 3 stored bytes; it is 32,765.
+        {"a stored block word with all bits set", Framing::Blocks, bytesOf({0xFF, 0xFD, 'x', 'y', 'z'}), 3},
+        {"reference cut off by the end of its block", Framing::Blocks, bytesOf({0x00, 0x02, 0x00, 0xEE}), 3},
+        {"stored bytes beyond the real size", Framing::Blocks, bytesOf({0x80, 0x04, 'w', 'x', 'y', 'z'}), 2},
+        {"reference beyond the real size", Framing::Blocks, bytesOf({0x00, 0x03, 0x00, 0xEE, 0xF3}), 4},
+        {"literal beyond the real size", Framing::Blocks, bytesOf({0x00, 0x03, 0x03, 'a', 'b'}), 1},
+        {"one lone byte", Framing::Blocks, bytesOf({0x00}), 1},
+        {"real size one more than the stream gives", Framing::Stream, stream, size32(text) + 1},
+        {"real size one less than the stream gives", Framing::Stream, stream, size32(text) - 1},
+        {"real size 0 for a stream with content", Framing::Stream, stream, 0},
+        {"stream cut inside a reference", Framing::Stream, bytesOf({0x00, 0xEE}), 3},
     };
     for (const auto &c : cases) {
         for (const std::size_t feedSize : {std::size_t(1), std::size_t(65536)}) {
-            const Decoded decoded = decode(c.packed, c.realSize, feedSize);
+            const Decoded decoded = decode(c.packed, c.realSize, feedSize, c.framing);
             EXPECT_EQ(decoded.outcome, lzss::Outcome::Damaged) << c.what << ", fed " << feedSize;
         }
     }
@@ -205,7 +256,8 @@ TEST(Lzss, ASinkThatSaysStopEndsTheDecoding)
     const std::string content = repetitiveText(100000);
     const std::string packed = lzssEncode(content);
     int calls = 0;
-    lzss::Decoder decoder(size32(content), [&](const unsigned char *, std::size_t) { return ++calls < 3; });
+    lzss::Decoder decoder(Framing::Blocks, size32(packed), size32(content),
+        [&](const unsigned char *, std::size_t) { return ++calls < 3; });
     EXPECT_FALSE(decoder.feed(reinterpret_cast<const unsigned char *>(packed.data()), packed.size()));
     EXPECT_EQ(decoder.finish(), lzss::Outcome::Stopped);
     EXPECT_EQ(calls, 3);
@@ -215,9 +267,10 @@ TEST(Lzss, BodiesAreReadFromTheArchiveWithinTheirPackedBytes)
 {
     const std::string content = repetitiveText(150000) + randomBytes(30000, 4);
     const std::string packed = lzssEncode(content);
+    const std::string stream = lzssEncodeStream(content);
     const std::string before = "HEAD";
     ScratchFolder scratch;
-    writeFile(scratch.at("A.DAT"), before + packed + "TAIL");
+    writeFile(scratch.at("A.DAT"), before + packed + stream + "TAIL");
     const platform::File file = platform::openForReading(scratch.at("A.DAT"));
     ASSERT_TRUE(file.isOpen());
 
@@ -227,19 +280,25 @@ TEST(Lzss, BodiesAreReadFromTheArchiveWithinTheirPackedBytes)
         out.append(reinterpret_cast<const char *>(data), size);
         return true;
     };
-    EXPECT_EQ(lzss::decodeBody(file, before.size(), size32(packed), size32(content), chunk, sizeof chunk, collect),
-        lzss::BodyResult::Sound);
+    const auto read = [&](Framing framing, std::uint64_t offset, std::size_t packedSize) {
+        out.clear();
+        return lzss::decodeBody(file, framing, offset, static_cast<std::uint32_t>(packedSize), size32(content), chunk,
+            sizeof chunk, collect);
+    };
+    EXPECT_EQ(read(Framing::Blocks, before.size(), packed.size()), lzss::BodyResult::Sound);
+    EXPECT_TRUE(out == content);
+    EXPECT_EQ(read(Framing::Stream, before.size() + packed.size(), stream.size()), lzss::BodyResult::Sound);
     EXPECT_TRUE(out == content);
 
-    // Without its end marker the body still ends at its packed size; cut one
-    // byte shorter it is damaged.
-    out.clear();
-    EXPECT_EQ(lzss::decodeBody(file, before.size(), size32(packed) - 2, size32(content), chunk, sizeof chunk, collect),
-        lzss::BodyResult::Sound);
-    out.clear();
-    EXPECT_EQ(lzss::decodeBody(file, before.size(), size32(packed) - 3, size32(content), chunk, sizeof chunk, collect),
-        lzss::BodyResult::Damaged);
+    // Blocks end with the real size, whatever lies after them within the
+    // packed size; cut one byte shorter they are damaged.
+    EXPECT_EQ(read(Framing::Blocks, before.size(), packed.size() + 10), lzss::BodyResult::Sound);
+    EXPECT_TRUE(out == content);
+    EXPECT_EQ(read(Framing::Blocks, before.size(), packed.size() - 1), lzss::BodyResult::Damaged);
+    // A stream is its whole packed size.
+    EXPECT_EQ(read(Framing::Stream, before.size() + packed.size(), stream.size() + 1), lzss::BodyResult::Damaged);
     // Packed bytes that run past the end of the file cannot be read.
-    EXPECT_EQ(lzss::decodeBody(file, before.size() + packed.size(), 10, 10, chunk, sizeof chunk, collect),
+    EXPECT_EQ(lzss::decodeBody(file, Framing::Blocks, before.size() + packed.size() + stream.size(), 10, 10, chunk,
+                  sizeof chunk, collect),
         lzss::BodyResult::ReadFailed);
 }
