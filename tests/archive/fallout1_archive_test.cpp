@@ -96,13 +96,15 @@ TEST(Fallout1Archive, EveryLayoutTheGameReadsExtractsAndChecksSound)
         (std::vector<std::string>{"ART\\CRITTERS\\SHORT.FRM packed", "TEXT\\ENGLISH\\GAME\\ZERO.MSG packed",
             "TEXT\\ENGLISH\\GAME\\ENDS.MSG packed", "TEXT\\ENGLISH\\GAME\\STREAM.MSG packed",
             "TEXT\\ENGLISH\\GAME\\ZERO_ATTRIBUTE.MSG packed"}));
-    archive.ResetScan();
-    ASSERT_TRUE(archive.FindNext("TEXT\\ENGLISH\\GAME\\STREAM.MSG", true));
-    EXPECT_EQ(archive.EntryPackedSize(), lzssEncodeStream(message).size());
+    for (const DatRecord &record : archive.Entries()) {
+        if (record.EntryName() == "TEXT\\ENGLISH\\GAME\\STREAM.MSG") {
+            EXPECT_EQ(record.EntryPackedSize(), lzssEncodeStream(message).size());
+        }
+    }
 
     const datcheck::Report report = datcheck::checkArchive(archive, {});
     EXPECT_TRUE(report.damaged.empty()) << report.damaged.front().name;
-    archive.ExtractFiles(nullptr, scratch.at("out"));
+    archive.ExtractFiles({}, scratch.at("out"));
     EXPECT_FALSE(archive.ErrorPending());
     EXPECT_TRUE(readFile(scratch.at("out/ART/CRITTERS/SHORT.FRM")) == text + noise);
     EXPECT_TRUE(readFile(scratch.at("out/TEXT/ENGLISH/GAME/ZERO.MSG")) == text + noise);
