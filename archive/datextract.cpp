@@ -92,17 +92,16 @@ std::string TDatFile::ExtractFiles(std::vector<std::string> *selection, const st
     std::optional<SelectionIndex> index;
     std::uint64_t total = m_fileCount;
     if (n != 0) {
-        index.emplace(*selection);
-        std::vector<std::string_view> sorted;
-        sorted.reserve(m_fileCount);
+        std::vector<std::string_view> names;
+        names.reserve(m_fileCount);
         const unsigned char *record = m_directoryImage.data();
         for (std::uint32_t i = 0; i < m_fileCount; ++i) {
             const datformat::RecordView view = datformat::readRecord(record);
-            sorted.push_back(view.displayName());
+            names.push_back(view.displayName());
             record += view.recordSize();
         }
-        std::sort(sorted.begin(), sorted.end());
-        total = index->countMatches(sorted);
+        index.emplace(*selection, std::move(names));
+        total = index->matchCount();
     }
     const auto count32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
     const std::uint32_t step = count32 / 25 + 1;
