@@ -109,25 +109,30 @@ double secondsToStop(const std::vector<std::string> &args, const ScratchFolder &
     return taken.count();
 }
 
-// A whole run over these files takes tens of seconds; an interrupt is heard
-// within a few megabytes of work.
+// An interrupt is heard within a few megabytes of work, not once the whole
+// file has been read and converted.
 TEST(CliInterrupt, MsgAndFrmStopSoonAfterAnInterruptOnALargeFile)
 {
     ScratchFolder scratch;
+    // Its rows take tens of seconds to read, convert and print.
     std::string msg;
     for (int i = 0; msg.size() < (std::size_t(48) << 20); ++i)
         msg += "{" + std::to_string(i) + "}{}{The quick brown fox jumps over the lazy dog, again and again.}\r\n";
     writeFile(scratch.at("big.msg"), msg);
-    // One frame of 8192 x 8192 pixels of noise, which compresses slowly.
+    EXPECT_LT(secondsToStop({"msg", scratch.at("big.msg")}, scratch, scratch.at("none")), 3.0);
+
+    // One frame of 8192 x 8192 pixels of noise, which compresses slowly: the
+    // whole conversion sets the scale.
     std::string frm(62, '\0');
     frm += {'\x20', '\0', '\x20', '\0', '\x04', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
     std::mt19937 random(11);
     frm += noise(random, std::size_t(8192) * 8192);
     writeFile(scratch.at("big.frm"), frm);
-
-    EXPECT_LT(secondsToStop({"msg", scratch.at("big.msg")}, scratch, scratch.at("none")), 3.0);
-    EXPECT_LT(
-        secondsToStop({"frm", scratch.at("big.frm"), scratch.at("big.png")}, scratch, scratch.at("big.png")), 3.0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runCli({"frm", scratch.at("big.frm"), scratch.at("whole.png")}).exitCode, 0);
+    const std::chrono::duration<double> whole = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(secondsToStop({"frm", scratch.at("big.frm"), scratch.at("big.png")}, scratch, scratch.at("big.png")),
+        whole.count() / 4);
 }
 
 } // namespace
