@@ -58,20 +58,29 @@ public:
         return bytes;
     }
 
-    // A name after its length byte: 1 to 255 bytes, no zero byte.
-    bool takeName(std::string &name)
+    // A name after its length byte: 1 to 255 bytes, no zero byte. Nothing
+    // when taken, else what is wrong with it.
+    const char *takeName(std::string &name)
     {
         const unsigned char *lengthByte = take(1);
-        if (!lengthByte || *lengthByte == 0)
-            return false;
+        if (!lengthByte)
+            return PastTheEnd;
+        if (*lengthByte == 0)
+            return EmptyName;
         // Taking the name may refill the buffer the length byte stood in.
         const std::size_t length = *lengthByte;
         const unsigned char *bytes = take(length);
-        if (!bytes || std::memchr(bytes, 0, length))
-            return false;
+        if (!bytes)
+            return PastTheEnd;
+        if (std::memchr(bytes, 0, length))
+            return ZeroInName;
         name.assign(reinterpret_cast<const char *>(bytes), length);
-        return true;
+        return nullptr;
     }
+
+    static constexpr const char *PastTheEnd = "the directory runs past the end of the file";
+    static constexpr const char *EmptyName = "a name in the directory is empty";
+    static constexpr const char *ZeroInName = "a name in the directory holds a zero byte";
 
 private:
     const Source &m_source;
@@ -92,13 +101,24 @@ public:
     {
         Dat1Directory directory;
         directory.status = parse(directory);
-        if (directory.status != ParseStatus::Parsed)
+        if (directory.status != ParseStatus::Parsed) {
             directory.entries.clear();
+            directory.fault = directory.status == ParseStatus::NoMemory ? "not enough memory" : m_fault;
+        }
         return directory;
     }
 
 private:
-    ParseStatus refusal() const { return m_cursor.readFailed() ? ParseStatus::ReadFailed : ParseStatus::NotDat1; }
+    // NotDat1 for `why`; ReadFailed when what ended the parse was a failed read.
+    ParseStatus refuse(std::string why)
+    {
+        if (m_cursor.readFailed()) {
+            m_fault = "the file cannot be read";
+            return ParseStatus::ReadFailed;
+        }
+        m_fault = std::move(why);
+        return ParseStatus::NotDat1;
+    }
 
     ParseStatus parse(Dat1Directory &directory)
     {
@@ -106,18 +126,19 @@ private:
             return ParseStatus::NoMemory;
         const unsigned char *header = m_cursor.take(HeaderSize);
         if (!header)
-            return refusal();
+            return refuse("the file is shorter than a Fallout 1 header");
         const std::uint32_t directoryCount = readU32(header);
         if (directoryCount > m_cursor.remaining() / MinDirectorySize)
-            return ParseStatus::NotDat1;
+            return refuse(
+                "its header counts " + std::to_string(directoryCount) + " folders, more than the file can hold");
 
         // Lists grow with what is actually read, never with what a count claims.
         std::vector<std::string> folders;
         std::string name;
         try {
             for (std::uint32_t i = 0; i < directoryCount; ++i) {
-                if (!m_cursor.takeName(name))
-                    return refusal();
+                if (const char *fault = m_cursor.takeName(name))
+                    return refuse(fault);
                 folders.push_back(name);
             }
             for (const std::string &folder : folders) {
@@ -129,26 +150,27 @@ private:
             return ParseStatus::NoMemory;
         }
         directory.directoryEnd = m_cursor.position();
-        return checkBodies(directory) ? ParseStatus::Parsed : ParseStatus::NotDat1;
+        return checkBodies(directory);
     }
 
     ParseStatus parseContents(const std::string &folder, std::vector<Dat1Entry> &entries)
     {
         const unsigned char *contentHeader = m_cursor.take(ContentHeaderSize);
         if (!contentHeader)
-            return refusal();
+            return refuse(Cursor::PastTheEnd);
         const std::uint32_t fileCount = readU32(contentHeader);
         if (fileCount > m_cursor.remaining() / MinFileSize)
-            return ParseStatus::NotDat1;
+            return refuse(
+                "folder " + folder + " counts " + std::to_string(fileCount) + " files, more than the file can hold");
 
         const bool root = folder == RootName;
         std::string fileName;
         for (std::uint32_t i = 0; i < fileCount; ++i) {
-            if (!m_cursor.takeName(fileName))
-                return refusal();
+            if (const char *fault = m_cursor.takeName(fileName))
+                return refuse(fault);
             const unsigned char *fields = m_cursor.take(FileFieldsSize);
             if (!fields)
-                return refusal();
+                return refuse(Cursor::PastTheEnd);
             const std::uint32_t attribute = readU32(fields);
             Dat1Entry entry;
             entry.offset = readU32(fields + 4);
@@ -165,11 +187,11 @@ private:
                 entry.coding = Coding::LzssStream;
                 break;
             default:
-                return ParseStatus::NotDat1;
+                return refuse(fileName + " is neither stored (0x20) nor LZSS (0x40, 0x10 or 0)");
             }
-            if (!root && folder.size() + 1 + fileName.size() > MaxNameLength)
-                return ParseStatus::NotDat1;
             entry.name = root ? fileName : folder + '\\' + fileName;
+            if (entry.name.size() > MaxNameLength)
+                return refuse(entry.name + " is longer than 255 bytes");
             entries.push_back(std::move(entry));
         }
         return ParseStatus::Parsed;
@@ -177,21 +199,22 @@ private:
 
     // Bodies lie after the directory and end inside the file. An archive
     // without bodies to account for its bytes must end with its directory.
-    bool checkBodies(const Dat1Directory &directory) const
+    ParseStatus checkBodies(const Dat1Directory &directory)
     {
-        if (directory.entries.empty())
-            return directory.directoryEnd == m_fileSize;
+        if (directory.entries.empty() && directory.directoryEnd != m_fileSize)
+            return refuse("it holds no files, yet more follows its directory");
         for (const Dat1Entry &entry : directory.entries) {
             if (entry.offset > m_fileSize || entry.packedSize > m_fileSize - entry.offset)
-                return false;
+                return refuse("the body of " + entry.name + " runs past the end of the file");
             if (entry.packedSize > 0 && entry.offset < directory.directoryEnd)
-                return false;
+                return refuse("the body of " + entry.name + " starts inside the directory");
         }
-        return true;
+        return ParseStatus::Parsed;
     }
 
     Cursor m_cursor;
     std::uint64_t m_fileSize;
+    std::string m_fault;
 };
 
 } // namespace

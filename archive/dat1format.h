@@ -143,6 +143,8 @@ struct Dat1Directory {
     std::vector<Dat1Entry> entries;
     // The first byte after the directory.
     std::uint64_t directoryEnd = 0;
+    // When not Parsed: what does not add up, for the user.
+    std::string fault;
 };
 
 Dat1Directory parseDirectory(const Source &source);

@@ -93,13 +93,12 @@ DatResult TDatFile::ExtractFiles(const std::vector<std::string> &selection, cons
     std::optional<SelectionIndex> index;
     std::uint64_t total = m_fileCount;
     if (n != 0) {
-        index.emplace(selection);
-        std::vector<std::string_view> sorted;
-        sorted.reserve(m_fileCount);
+        std::vector<std::string_view> names;
+        names.reserve(m_fileCount);
         for (const DatRecord &record : Entries())
-            sorted.push_back(record.EntryName());
-        std::sort(sorted.begin(), sorted.end());
-        total = index->countMatches(sorted);
+            names.push_back(record.EntryName());
+        index.emplace(selection, std::move(names));
+        total = index->matchCount();
     }
     const auto count32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
     const std::uint32_t step = count32 / 25 + 1;

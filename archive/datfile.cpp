@@ -41,11 +41,12 @@ void TDatFile::open(const std::string &fileName, Opening opening)
     const bool sound = LoadDirectory();
     const DatError loadError = m_errorCode;
     m_recovery = importjournal::inspect(fileName, m_archive, sound);
+    std::string notFallout1;
     switch (m_recovery.state) {
     case importjournal::State::None:
     case importjournal::State::Stale:
-        if (!sound && !loadFallout1()) {
-            fail(loadError, fileName);
+        if (!sound && !loadFallout1(notFallout1)) {
+            fail(loadError, fileName + ": " + m_directoryFault + "; " + notFallout1);
             m_fileName.clear();
             return;
         }
@@ -62,7 +63,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
         // describes it until an open or a command that may write comes.
         applyRecovery();
         if (!LoadDirectory()) {
-            fail(m_errorCode, fileName);
+            fail(m_errorCode, fileName + ": " + m_directoryFault);
             m_fileName.clear();
             return;
         }
@@ -238,21 +239,25 @@ bool TDatFile::LoadDirectory()
         return true;
     };
 
-    unsigned char trailer[datformat::TrailerSize];
-    if (!fileSize || *fileSize < datformat::TrailerSize
-        || !readTail(trailer, sizeof trailer, *fileSize - datformat::TrailerSize)) {
+    unsigned char trailer[datformat::TrailerSize] = {};
+    if (!fileSize
+        || (*fileSize >= datformat::TrailerSize
+            && !readTail(trailer, sizeof trailer, *fileSize - datformat::TrailerSize))) {
         m_errorCode = DatError::InvalidOrTruncated;
+        m_directoryFault = fileSize ? "the trailer cannot be read" : "its size cannot be read";
         return false;
     }
     const auto parsed = datformat::parseTrailer(trailer, *fileSize);
-    if (const auto *refused = std::get_if<DatError>(&parsed)) {
-        m_errorCode = *refused;
+    if (const auto *refused = std::get_if<datformat::TrailerFault>(&parsed)) {
+        m_errorCode = refused->code;
+        m_directoryFault = refused->why;
         return false;
     }
     const auto &where = std::get<datformat::DirectoryLocation>(parsed);
     unsigned char count[datformat::CountSize];
     if (!readTail(count, sizeof count, where.directoryStart)) {
         m_errorCode = DatError::InvalidOrTruncated;
+        m_directoryFault = "the directory's file count cannot be read";
         return false;
     }
     const std::uint32_t fileCount = readU32(count);
@@ -260,6 +265,8 @@ bool TDatFile::LoadDirectory()
     // Checked before the image is allocated: a count that cannot fit is a lie.
     if (fileCount > recordBytes / (datformat::RecordOverhead + 1)) {
         m_errorCode = DatError::NotSupported;
+        m_directoryFault = "the directory counts " + std::to_string(fileCount) + " files, more than its "
+            + std::to_string(recordBytes) + " bytes of records can hold";
         return false;
     }
 
@@ -268,15 +275,18 @@ bool TDatFile::LoadDirectory()
         image.resize(recordBytes);
     } catch (const std::bad_alloc &) {
         m_errorCode = DatError::NoMemory;
+        m_directoryFault = "its directory of " + std::to_string(recordBytes) + " bytes does not fit in memory";
         return false;
     }
     if (!readTail(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
         m_errorCode = DatError::InvalidOrTruncated;
+        m_directoryFault = "the directory cannot be read";
         return false;
     }
     std::size_t usedBytes = 0;
     if (!datformat::validateRecords(image.data(), image.size(), fileCount, usedBytes)) {
         m_errorCode = DatError::NotSupported;
+        m_directoryFault = "a record of the directory runs past its end, or has a name of no bytes or of more than 255";
         return false;
     }
 
@@ -291,14 +301,19 @@ bool TDatFile::LoadDirectory()
     return true;
 }
 
-bool TDatFile::loadFallout1()
+bool TDatFile::loadFallout1(std::string &whyNot)
 {
     const auto fileSize = m_archive.size();
-    if (!fileSize || *fileSize > datformat::FormatLimit)
+    if (!fileSize || *fileSize > datformat::FormatLimit) {
+        whyNot = std::string("no Fallout 1 directory either: ")
+            + (fileSize ? "the file is larger than 4 GiB" : "its size cannot be read");
         return false;
+    }
     const dat1format::Dat1Directory parsed = dat1format::parseDirectory(dat1format::FileSource(m_archive, *fileSize));
-    if (parsed.status != dat1format::ParseStatus::Parsed)
+    if (parsed.status != dat1format::ParseStatus::Parsed) {
+        whyNot = "no Fallout 1 directory either: " + parsed.fault;
         return false;
+    }
     std::string image;
     for (const dat1format::Dat1Entry &entry : parsed.entries)
         datformat::appendRecord(image,

@@ -127,8 +127,8 @@ private:
 
     void fail(DatError code, std::string detail = {});
     // Reads a Fallout 1 directory into the image, records as Fallout 2 writes
-    // them, so the scan serves both layouts; false when it is none.
-    bool loadFallout1();
+    // them, so the scan serves both layouts; false, with why not, when it is none.
+    bool loadFallout1(std::string &whyNot);
     // Opens the archive at `fileName`, for writing when it may be written,
     // under a shared lock; false with the error set.
     bool openArchiveFile(const std::string &fileName, Opening opening);
@@ -199,6 +199,8 @@ private:
     bool m_errorPending = true;
     DatError m_errorCode = DatError::CannotOpen;
     std::string m_errorDetail;
+    // Why the last LoadDirectory found no directory, for the detail line.
+    std::string m_directoryFault;
     bool m_cancelRequested = false;
 
     std::unique_ptr<unsigned char[]> m_ioBuffer;

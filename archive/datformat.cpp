@@ -15,17 +15,25 @@ RecordView readRecord(const unsigned char *record)
     return view;
 }
 
-std::variant<DirectoryLocation, DatError> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize)
+std::variant<DirectoryLocation, TrailerFault> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize)
 {
     if (fileSize < TrailerSize)
-        return DatError::InvalidOrTruncated;
+        return TrailerFault{DatError::InvalidOrTruncated,
+            "the file holds " + std::to_string(fileSize) + " bytes, too few for the trailer"};
     DirectoryLocation where;
     where.treeSize = readU32(trailer);
     where.archiveSize = readU32(trailer + 4);
     if (where.archiveSize != fileSize)
-        return DatError::NotSupported;
-    if (where.treeSize < CountSize || where.treeSize > where.archiveSize - TrailerSize)
-        return DatError::NotSupported;
+        return TrailerFault{DatError::NotSupported,
+            "the trailer's archive size is " + std::to_string(where.archiveSize) + " but the file holds "
+                + std::to_string(fileSize) + " bytes"};
+    if (where.treeSize < CountSize)
+        return TrailerFault{DatError::NotSupported,
+            "the trailer's directory size is " + std::to_string(where.treeSize) + ", too small for its file count"};
+    if (where.treeSize > where.archiveSize - TrailerSize)
+        return TrailerFault{DatError::NotSupported,
+            "the trailer's directory size is " + std::to_string(where.treeSize) + ", more than the "
+                + std::to_string(where.archiveSize - TrailerSize) + " bytes before the trailer"};
     where.directoryStart = std::uint64_t(where.archiveSize) - TrailerSize - where.treeSize;
     return where;
 }

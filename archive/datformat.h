@@ -93,11 +93,17 @@ struct DirectoryLocation {
     std::size_t recordBytes() const { return treeSize - CountSize; }
 };
 
+// A trailer refused: the error, and what does not add up, for the detail line.
+struct TrailerFault {
+    DatError code = DatError::NotSupported;
+    std::string why;
+};
+
 // Reads the trailer (the last 8 bytes of a file of `fileSize` bytes) and
 // checks it against the file: the archive size must be the file's length and
 // the directory must hold its count and fit in front of the trailer.
 // DatError::InvalidOrTruncated for a file under 8 bytes, DatError::NotSupported otherwise.
-std::variant<DirectoryLocation, DatError> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize);
+std::variant<DirectoryLocation, TrailerFault> parseTrailer(const unsigned char *trailer, std::uint64_t fileSize);
 
 // Checks that `fileCount` records fit in the `length` bytes of records, each
 // with a name of 1 to 255 bytes, and gives the bytes they fill in `usedBytes`.

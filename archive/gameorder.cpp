@@ -31,8 +31,27 @@ std::string matchKey(std::string_view name)
 {
     std::string key(name);
     for (char &c : key)
-        c = c == '/' ? '\\' : static_cast<char>(folded(static_cast<unsigned char>(c)));
+        c = matchFold(c);
     return key;
+}
+
+char matchFold(char c)
+{
+    return c == '/' ? '\\' : static_cast<char>(folded(static_cast<unsigned char>(c)));
+}
+
+bool beginsAsMatched(std::string_view name, std::string_view prefix)
+{
+    return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char a, char b) {
+        return matchFold(a) == matchFold(b);
+    });
+}
+
+bool matchLess(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(matchFold(x)) < static_cast<unsigned char>(matchFold(y));
+    });
 }
 
 void sortForGame(std::vector<datformat::DatEntry> &records)

@@ -19,6 +19,13 @@ int compareNames(std::string_view a, std::string_view b);
 // The form under which two names are the same entry to a user: letters in
 // either case, and '/' or '\' as the separator.
 std::string matchKey(std::string_view name);
+// One byte of matchKey.
+char matchFold(char c);
+// Whether `name` begins with `prefix` when both are read as matchKey reads them.
+bool beginsAsMatched(std::string_view name, std::string_view prefix);
+// Orders names as their matchKeys compare byte for byte, so the names that
+// begin alike (beginsAsMatched) stand together.
+bool matchLess(std::string_view a, std::string_view b);
 
 // Sorts into the game's order; names that compare equal keep their order.
 void sortForGame(std::vector<datformat::DatEntry> &records);

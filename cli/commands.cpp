@@ -3,12 +3,18 @@
 #include "archive/archivepath.h"
 #include "archive/datcheck.h"
 #include "archive/datfile.h"
+#include "archive/gameorder.h"
 #include "cli/terminalhost.h"
 #include "cli/terminaltext.h"
 #include "platform/dirwalk.h"
+#include "platform/fileio.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -74,10 +80,28 @@ int importOutcome(TDatFile &dat, const DatResult &result, const TerminalHost &ho
     return outcome(result.error.has_value() || host.skippedAny());
 }
 
+// Whether `folder` can be walked; if not, says why. A folder that is not
+// there must fail the run, not make an import of nothing.
+bool canWalk(const std::string &folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "Cannot open folder.\n%s: %s\n", escapeFor(stderr, folder).c_str(), std::strerror(errno));
+        return false;
+    }
+    ::close(descriptor);
+    return true;
+}
+
 } // namespace
 
-int createArchive(const std::string &archive)
+int createArchive(const std::string &archive, bool force)
 {
+    // Whatever stands at the name (a dangling link too) is only ever replaced on purpose.
+    if (!force && platform::fileExists(archive)) {
+        std::fprintf(stderr, "%s exists; --force replaces it\n", escapeFor(stderr, archive).c_str());
+        return ExitFailed;
+    }
     TerminalHost host;
     return openArchive(archive, 0, host) ? ExitOk : ExitFailed;
 }
@@ -89,15 +113,23 @@ int listArchive(const std::string &archive, const std::string &prefix)
     if (!dat)
         return ExitFailed;
     const std::string pattern = archivepath::fromDisk(prefix);
+    // As extraction does: a prefix spelled as some name begins is matched as
+    // spelled, any other as the game matches names.
+    const DatRecords records = dat->Entries();
+    const bool asSpelled = std::any_of(records.begin(), records.end(),
+        [&](const DatRecord &record) { return record.EntryName().starts_with(pattern); });
     // One record is always one line of five fields, whatever its name holds.
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::string out;
     out.reserve(1 << 20);
-    for (const DatRecord &record : dat->Entries()) {
+    std::uint64_t listed = 0;
+    for (const DatRecord &record : records) {
         if (TerminalHost::interrupted())
             break;
-        if (!record.EntryName().starts_with(pattern))
+        if (asSpelled ? !record.EntryName().starts_with(pattern)
+                      : !gameorder::beginsAsMatched(record.EntryName(), pattern))
             continue;
+        ++listed;
         appendEscaped(out, record.EntryName(), terminal);
         out += record.EntryPacked() ? "\tPacked\t" : "\tNormal\t";
         appendNumber(out, record.EntryRealSize());
@@ -112,7 +144,11 @@ int listArchive(const std::string &archive, const std::string &prefix)
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return outcome(std::fflush(stdout) != 0);
+    const bool written = std::fflush(stdout) == 0;
+    const bool matchedNothing = listed == 0 && !pattern.empty() && !TerminalHost::interrupted();
+    if (matchedNothing)
+        std::fprintf(stderr, "Nothing in the archive begins with %s.\n", escapeFor(stderr, pattern).c_str());
+    return outcome(!written || matchedNothing);
 }
 
 int extractArchive(
@@ -137,6 +173,9 @@ int extractArchive(
 int addToArchive(const std::string &archive, const std::string &toFolder, const std::string &fromFolder,
     const std::vector<std::string> &files)
 {
+    const std::string base = trimmedFolder(fromFolder);
+    if (!fromFolder.empty() && !canWalk(base))
+        return ExitFailed;
     TerminalHost host;
     const auto dat = openArchive(archive, 1, host, Access::Write);
     if (!dat)
@@ -146,7 +185,6 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
     if (fromFolder.empty()) {
         result = dat->ImportFiles(files, "0", target);
     } else {
-        const std::string base = trimmedFolder(fromFolder);
         std::vector<std::string> found;
         platform::WalkControl walk;
         walk.keepGoing = [] {

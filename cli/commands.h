@@ -9,7 +9,10 @@ namespace cli {
 
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
-int createArchive(const std::string &archive);
+// `force`: replace a file of that name; without it such a file is refused.
+int createArchive(const std::string &archive, bool force);
+// Every entry whose name begins with `prefix` (all when empty); a prefix
+// that no name begins with is a failure.
 int listArchive(const std::string &archive, const std::string &prefix);
 // `force`: extract even when the destination seems to lack the room.
 int extractArchive(

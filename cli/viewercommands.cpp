@@ -17,13 +17,23 @@
 namespace cli {
 namespace {
 
+// The readers and converters stop within a few megabytes of Ctrl+C.
+bool keepGoing()
+{
+    return !TerminalHost::interrupted();
+}
+
+int interrupted()
+{
+    std::fprintf(stderr, "Interrupted.\n");
+    return ExitInterrupted;
+}
+
 int writePicture(const std::string &out, const std::vector<std::uint8_t> &picture)
 {
-    // Whatever took long is done; an interrupt since then still writes nothing.
-    if (TerminalHost::interrupted()) {
-        std::fprintf(stderr, "Interrupted.\n");
-        return ExitInterrupted;
-    }
+    // An interrupt stopped the work, or came since: nothing is written.
+    if (TerminalHost::interrupted())
+        return interrupted();
     if (picture.empty() || !platform::replaceFileContent(out, picture.data(), picture.size(), 0666, false)) {
         std::fprintf(stderr, "Cannot write %s.\n", out.c_str());
         return ExitFailed;
@@ -40,7 +50,9 @@ int failed(const std::string &file, const std::string &why)
 // The first frame exactly as a single-frame viewer reads it.
 int convertFirstFrame(const std::string &file, const std::string &out)
 {
-    const crateview::TFrmFile frm{std::filesystem::path(file)};
+    const crateview::TFrmFile frm{std::filesystem::path(file), keepGoing};
+    if (TerminalHost::interrupted())
+        return interrupted();
     if (frm.error() == crateview::TFrmFile::Error::CannotRead) {
         std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
         return ExitFailed;
@@ -50,9 +62,9 @@ int convertFirstFrame(const std::string &file, const std::string &out)
         return ExitFailed;
     }
     return writePicture(out,
-        pictureKindOf(out) == PictureKind::Bmp
-            ? frm.bmpFile()
-            : crateview::IndexedPng(frm.frameWidth(), frm.frameHeight(), frm.pixels(), frm.palette()));
+        pictureKindOf(out) == PictureKind::Bmp ? frm.bmpFile()
+                                               : crateview::IndexedPng(frm.frameWidth(), frm.frameHeight(),
+                                                   frm.pixels(), frm.palette(), false, keepGoing));
 }
 
 } // namespace
@@ -68,17 +80,18 @@ PictureKind pictureKindOf(std::string name)
 
 int printMsg(const std::string &file, crateview::TextEncoding encoding)
 {
-    const crateview::MsgFile msg(file);
+    const crateview::MsgFile msg(file, keepGoing);
+    if (TerminalHost::interrupted())
+        return interrupted();
     if (!msg.isReadable()) {
         std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
         return ExitFailed;
     }
+    const std::vector<crateview::MsgRow> rows = msg.rows(encoding, keepGoing);
     std::string out;
-    for (const crateview::MsgRow &row : msg.rows(encoding)) {
-        if (TerminalHost::interrupted()) {
-            std::fprintf(stderr, "Interrupted.\n");
-            return ExitInterrupted;
-        }
+    for (const crateview::MsgRow &row : rows) {
+        if (TerminalHost::interrupted())
+            return interrupted();
         for (const std::string *column : {&row.value, &row.value2, &row.data}) {
             out += crateview::EscapeMsgColumn(*column);
             out.push_back(column == &row.data ? '\n' : '\t');
@@ -101,7 +114,9 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
         palette = pal->colours;
     }
     const std::string name = std::filesystem::path(file).filename().string();
-    const auto image = crateview::FrmImage::read(file, crateview::FrmImage::directionOfName(name));
+    const auto image = crateview::FrmImage::read(file, crateview::FrmImage::directionOfName(name), keepGoing);
+    if (TerminalHost::interrupted())
+        return interrupted();
     if (!image) {
         std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
         return ExitFailed;
@@ -115,7 +130,9 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
             if (!direction.allReadable())
                 return failed(file, "direction " + std::to_string(direction.number) + ": this frame cannot be read");
         }
-        crateview::FrmImage::Sheet sheet = image->sheet();
+        crateview::FrmImage::Sheet sheet = image->sheet(keepGoing);
+        if (TerminalHost::interrupted())
+            return interrupted();
         if (sheet.pixels.empty())
             return failed(file, "the frames are too large for one sheet.");
         width = sheet.width;
@@ -141,8 +158,8 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
     }
     return writePicture(out,
         pictureKindOf(out) == PictureKind::Bmp
-            ? crateview::IndexedBmp(width, height, pixels, palette)
-            : crateview::IndexedPng(width, height, pixels, palette, options.transparent));
+            ? crateview::IndexedBmp(width, height, pixels, palette, keepGoing)
+            : crateview::IndexedPng(width, height, pixels, palette, options.transparent, keepGoing));
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,8 +26,10 @@ std::string temporaryName()
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string &path, std::uint64_t limit)
+std::optional<std::string> readWholeFile(
+    const std::string &path, std::uint64_t limit, const std::function<bool()> &keepGoing)
 {
+    constexpr std::size_t Piece = std::size_t(4) << 20;
     const File file = openForReading(path);
     if (!file.isOpen())
         return std::nullopt;
@@ -34,8 +37,12 @@ std::optional<std::string> readWholeFile(const std::string &path, std::uint64_t 
     if (!size || *size > limit)
         return std::nullopt;
     std::string bytes(static_cast<std::size_t>(*size), '\0');
-    if (!bytes.empty() && !file.readAt(bytes.data(), bytes.size(), 0))
-        return std::nullopt;
+    for (std::size_t at = 0; at < bytes.size(); at += Piece) {
+        if (keepGoing && !keepGoing())
+            return std::nullopt;
+        if (!file.readAt(bytes.data() + at, std::min(Piece, bytes.size() - at), at))
+            return std::nullopt;
+    }
     return bytes;
 }
 

@@ -5,14 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace platform {
 
 // The bytes of a regular file (a pipe, device or folder gives nothing), or
-// nothing when it cannot be read or holds more than `limit` bytes.
-std::optional<std::string> readWholeFile(const std::string &path, std::uint64_t limit = UINT64_MAX);
+// nothing when it cannot be read or holds more than `limit` bytes. A large
+// file is read a few megabytes at a time, and `keepGoing` is asked before
+// each piece: false gives nothing.
+std::optional<std::string> readWholeFile(
+    const std::string &path, std::uint64_t limit = UINT64_MAX, const std::function<bool()> &keepGoing = {});
 
 // A new file written under a temporary name in its target folder and renamed
 // over the target name by commit(). Until then whatever stands at the name is

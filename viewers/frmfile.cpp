@@ -30,9 +30,11 @@ void AppendLittleEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
 }
 
 // The frame as a packed DIB; positive height, so rows are stored bottom-up.
+// Empty when `keepGoing` stopped it.
 std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels, int width, int height, int rowPad,
-    const std::array<std::uint32_t, 256> &palette = FramePalette)
+    const std::array<std::uint32_t, 256> &palette = FramePalette, const KeepGoing &keepGoing = {})
 {
+    StopCheck stop(keepGoing);
     const auto rowBytes = static_cast<std::uint32_t>(width + rowPad);
     const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(height);
 
@@ -60,6 +62,8 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
 
     const auto rowWidth = static_cast<std::size_t>(width);
     for (int row = height - 1; row >= 0; --row) {
+        if (stop.stopAfter(rowWidth))
+            return {};
         const auto rowPixels = pixels.subspan(static_cast<std::size_t>(row) * rowWidth, rowWidth);
         bitmap.insert(bitmap.end(), rowPixels.begin(), rowPixels.end());
         bitmap.insert(bitmap.end(), static_cast<std::size_t>(rowPad), 0);
@@ -69,6 +73,8 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
 
 std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t> &dib)
 {
+    if (dib.empty())
+        return {};
     std::vector<std::uint8_t> file;
     file.reserve(FileHeaderSize + dib.size());
     file.push_back('B');
@@ -83,10 +89,17 @@ std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t> &dib)
 
 } // namespace
 
-TFrmFile::TFrmFile(const std::filesystem::path &fileName)
+TFrmFile::TFrmFile(const std::filesystem::path &fileName, const KeepGoing &keepGoing)
 {
-    if (const auto fileData = platform::readWholeFile(fileName.string()))
-        load({reinterpret_cast<const std::uint8_t *>(fileData->data()), fileData->size()});
+    bool stopped = false;
+    const auto fileData = platform::readWholeFile(fileName.string(), UINT64_MAX, [&] {
+        stopped = keepGoing && !keepGoing();
+        return !stopped;
+    });
+    if (stopped)
+        error_ = Error::Stopped;
+    else if (fileData)
+        load({reinterpret_cast<const std::uint8_t *>(fileData->data()), fileData->size()}, keepGoing);
 }
 
 TFrmFile::TFrmFile(std::span<const std::uint8_t> fileData)
@@ -94,7 +107,7 @@ TFrmFile::TFrmFile(std::span<const std::uint8_t> fileData)
     load(fileData);
 }
 
-void TFrmFile::load(std::span<const std::uint8_t> fileData)
+void TFrmFile::load(std::span<const std::uint8_t> fileData, const KeepGoing &keepGoing)
 {
     if (fileData.size() < PixelsOffset) {
         error_ = Error::TooShort;
@@ -117,7 +130,12 @@ void TFrmFile::load(std::span<const std::uint8_t> fileData)
     // Later frames and directions, if any, are ignored.
     const auto framePixels = fileData.subspan(PixelsOffset, static_cast<std::size_t>(pixelCount));
     pixels_.assign(framePixels.begin(), framePixels.end());
-    frameBitmap_ = BuildFrameBitmap(pixels_, frameWidth_, frameHeight_, rowPad_);
+    frameBitmap_ = BuildFrameBitmap(pixels_, frameWidth_, frameHeight_, rowPad_, FramePalette, keepGoing);
+    if (frameBitmap_.empty()) {
+        pixels_.clear();
+        error_ = Error::Stopped;
+        return;
+    }
     error_ = Error::None;
 }
 
@@ -128,10 +146,10 @@ std::vector<std::uint8_t> TFrmFile::bmpFile() const
     return WithFileHeader(frameBitmap_);
 }
 
-std::vector<std::uint8_t> IndexedBmp(
-    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette)
+std::vector<std::uint8_t> IndexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
+    const std::array<std::uint32_t, 256> &palette, const KeepGoing &keepGoing)
 {
-    return WithFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette));
+    return WithFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette, keepGoing));
 }
 
 } // namespace crateview

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewers/framepalette.h"
+#include "viewers/keepgoing.h"
 
 #include <array>
 #include <cstdint>
@@ -21,10 +22,11 @@ public:
         TooShort, // no complete frame header
         EmptyFrame, // width or height is 0
         Truncated, // the file holds fewer pixels than the frame claims
+        Stopped, // `keepGoing` stopped the reading
     };
 
     // Reads the file; on any failure the object is left without a bitmap.
-    explicit TFrmFile(const std::filesystem::path &fileName);
+    explicit TFrmFile(const std::filesystem::path &fileName, const KeepGoing &keepGoing = {});
     // Same, from the bytes of a whole .frm file already in memory.
     explicit TFrmFile(std::span<const std::uint8_t> fileData);
     virtual ~TFrmFile() = default;
@@ -52,7 +54,7 @@ public:
     static constexpr std::size_t FirstFrameOffset = 62;
 
 private:
-    void load(std::span<const std::uint8_t> fileData);
+    void load(std::span<const std::uint8_t> fileData, const KeepGoing &keepGoing = {});
 
     Error error_ = Error::CannotRead;
     int frameWidth_ = 0;
@@ -63,8 +65,8 @@ private:
 };
 
 // A complete 8-bit .bmp file of the pixels (top row first, `width` bytes per
-// row) with the palette's colours (0xRRGGBB).
-std::vector<std::uint8_t> IndexedBmp(
-    int width, int height, std::span<const std::uint8_t> pixels, const std::array<std::uint32_t, 256> &palette);
+// row) with the palette's colours (0xRRGGBB). Empty when `keepGoing` stopped it.
+std::vector<std::uint8_t> IndexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
+    const std::array<std::uint32_t, 256> &palette, const KeepGoing &keepGoing = {});
 
 } // namespace crateview

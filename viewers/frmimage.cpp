@@ -61,9 +61,10 @@ FrmImage::FrmImage(std::string fileData, std::optional<int> onlyDirection) : m_d
     readTable(onlyDirection);
 }
 
-std::optional<FrmImage> FrmImage::read(const std::string &path, std::optional<int> onlyDirection)
+std::optional<FrmImage> FrmImage::read(
+    const std::string &path, std::optional<int> onlyDirection, const KeepGoing &keepGoing)
 {
-    auto data = platform::readWholeFile(path);
+    auto data = platform::readWholeFile(path, UINT64_MAX, keepGoing);
     if (!data)
         return std::nullopt;
     return FrmImage(std::move(*data), onlyDirection);
@@ -237,8 +238,9 @@ std::vector<std::uint8_t> FrmImage::drawOn(const FrmFrame &frame, const FrmBound
     return canvas;
 }
 
-FrmImage::Sheet FrmImage::sheet() const
+FrmImage::Sheet FrmImage::sheet(const KeepGoing &keepGoing) const
 {
+    StopCheck stop(keepGoing);
     const FrmBounds cell = canvas();
     std::size_t columns = 0;
     for (const FrmDirection &direction : m_directions)
@@ -252,6 +254,8 @@ FrmImage::Sheet FrmImage::sheet() const
     for (std::size_t row = 0; row < m_directions.size(); ++row) {
         const auto &frames = m_directions[row].frames;
         for (std::size_t column = 0; column < frames.size(); ++column) {
+            if (stop.stopAfter(static_cast<std::size_t>(area(cell))))
+                return {};
             const std::vector<std::uint8_t> picture = drawOn(frames[column], cell);
             for (int y = 0; y < cell.height; ++y) {
                 std::memcpy(sheet.pixels.data()

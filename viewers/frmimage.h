@@ -2,6 +2,8 @@
 // Every frame of every direction of a .frm (or .fr0-.fr5) image, each checked
 // against the file, with the placement that keeps an animation steady.
 
+#include "viewers/keepgoing.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -64,8 +66,9 @@ public:
     // .fr0-.fr5 file holds, given by its name; such a file stores it first.
     explicit FrmImage(std::string fileData, std::optional<int> onlyDirection = std::nullopt);
 
-    // Reads the file; nothing when it cannot be read.
-    static std::optional<FrmImage> read(const std::string &path, std::optional<int> onlyDirection = std::nullopt);
+    // Reads the file; nothing when it cannot be read or `keepGoing` stopped the reading.
+    static std::optional<FrmImage> read(
+        const std::string &path, std::optional<int> onlyDirection = std::nullopt, const KeepGoing &keepGoing = {});
     // The direction a name's ending .fr0-.fr5 (any case) gives, else nothing.
     static std::optional<int> directionOfName(const std::string &fileName);
 
@@ -91,13 +94,14 @@ public:
     std::vector<std::uint8_t> drawOn(const FrmFrame &frame, const FrmBounds &bounds) const;
     // All frames of all directions side by side, one row per direction, each
     // frame on a cell of canvas() placed by its anchor; pixels 0 elsewhere.
-    // Empty when it would hold more than MaxPicturePixels.
+    // Empty when it would hold more than MaxPicturePixels, or when
+    // `keepGoing` stopped it.
     struct Sheet {
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> pixels;
     };
-    Sheet sheet() const;
+    Sheet sheet(const KeepGoing &keepGoing = {}) const;
 
 private:
     void readTable(std::optional<int> onlyDirection);

@@ -5,10 +5,10 @@
 namespace crateview {
 namespace {
 
-// Loads `bytes`; false when the file cannot be read.
-bool Load(const std::string &path, std::string &bytes)
+// Loads `bytes`; false when the file cannot be read or the reading was stopped.
+bool Load(const std::string &path, std::string &bytes, const KeepGoing &keepGoing = {})
 {
-    auto content = platform::readWholeFile(path);
+    auto content = platform::readWholeFile(path, UINT64_MAX, keepGoing);
     if (!content)
         return false;
     bytes = std::move(*content);
@@ -17,17 +17,21 @@ bool Load(const std::string &path, std::string &bytes)
 
 } // namespace
 
-MsgFile::MsgFile(const std::string &path) : m_readable(Load(path, m_bytes)) { }
+MsgFile::MsgFile(const std::string &path, const KeepGoing &keepGoing) : m_readable(Load(path, m_bytes, keepGoing)) { }
 
-std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding)
+std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing)
 {
     const TextEncoding resolved = Resolve(encoding, bytes);
     // A code table has already turned the bytes into Windows-1251.
     const TextEncoding shownAs = IsCodeTable(resolved) ? TextEncoding::Windows1251 : resolved;
-    std::vector<MsgRow> rows = ParseMsg(bytes, resolved);
+    StopCheck stop(keepGoing);
+    std::vector<MsgRow> rows = ParseMsg(bytes, resolved, stop);
     for (MsgRow &row : rows) {
-        for (std::string *column : {&row.value, &row.value2, &row.data})
+        for (std::string *column : {&row.value, &row.value2, &row.data}) {
+            if (stop.stopAfter(column->size()))
+                return rows;
             *column = ToUtf8(*column, shownAs);
+        }
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 // A .msg file read once, and its rows as the MSG viewer and `crateview-cli
 // msg` show them: in UTF-8, through the encoding the user picked.
 
+#include "viewers/keepgoing.h"
 #include "viewers/msgparser.h"
 #include "viewers/textencoding.h"
 
@@ -11,14 +12,15 @@
 namespace crateview {
 
 // The rows of a .msg file's bytes with their texts in UTF-8; Guess is
-// resolved first.
-std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding);
+// resolved first. Stopped by `keepGoing`, it gives an incomplete list.
+std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing = {});
 
 class MsgFile
 {
 public:
-    // Reads the whole file; one that cannot be read holds no bytes.
-    explicit MsgFile(const std::string &path);
+    // Reads the whole file; one that cannot be read, or whose reading
+    // `keepGoing` stopped, holds no bytes.
+    explicit MsgFile(const std::string &path, const KeepGoing &keepGoing = {});
 
     bool isReadable() const { return m_readable; }
     const std::string &bytes() const { return m_bytes; }
@@ -26,7 +28,10 @@ public:
     // What Guess picks for this file, or `encoding` itself.
     TextEncoding resolve(TextEncoding encoding) const { return Resolve(encoding, m_bytes); }
     // The rows with their texts in UTF-8; Guess is resolved first.
-    std::vector<MsgRow> rows(TextEncoding encoding) const { return ShownMsgRows(m_bytes, encoding); }
+    std::vector<MsgRow> rows(TextEncoding encoding, const KeepGoing &keepGoing = {}) const
+    {
+        return ShownMsgRows(m_bytes, encoding, keepGoing);
+    }
 
 private:
     std::string m_bytes;

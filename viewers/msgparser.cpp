@@ -54,7 +54,7 @@ void AppendFields(std::string_view text, TextEncoding encoding, std::vector<std:
     }
 }
 
-std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding)
+std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding, StopCheck &stop)
 {
     std::vector<MsgRow> rows;
     std::string lastValue = "0";
@@ -65,6 +65,8 @@ std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, Tex
     std::size_t cursor = 0;
     while (cursor < fileData.size()) {
         const std::size_t lineFeed = std::min(fileData.find(LineFeed, cursor), fileData.size());
+        if (stop.stopAfter(lineFeed + 1 - cursor))
+            break;
         std::size_t lineEnd = lineFeed;
         if (lineEnd != cursor && fileData[lineEnd - 1] == CarriageReturn)
             --lineEnd;
@@ -101,14 +103,22 @@ std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeT
 std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table)
 {
     // After a table every byte stands for one Windows-1251 character.
-    return Parse(fileData, &table, TextEncoding::Windows1251);
+    StopCheck never{KeepGoing{}};
+    return Parse(fileData, &table, TextEncoding::Windows1251, never);
 }
 
 std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding)
 {
+    StopCheck never{KeepGoing{}};
+    return ParseMsg(fileData, encoding, never);
+}
+
+std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop)
+{
     if (IsCodeTable(encoding))
-        return ParseMsg(fileData, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
-    return Parse(fileData, nullptr, encoding);
+        return Parse(
+            fileData, encoding == TextEncoding::Levaja ? &LevajaTable : &FargusTable, TextEncoding::Windows1251, stop);
+    return Parse(fileData, nullptr, encoding, stop);
 }
 
 std::string EscapeMsgColumn(std::string_view text)

@@ -4,6 +4,7 @@
 // bytes; showing the rows is left to the caller.
 
 #include "viewers/codetables.h"
+#include "viewers/keepgoing.h"
 #include "viewers/textencoding.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table);
 // as above; any other encoding leaves the bytes as they are, and in Big5 and
 // GBK a brace that is the second byte of a character is text.
 std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding);
+// The same, counting the bytes read on `stop`; stopped, it gives the rows read so far.
+std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop);
 
 // Makes a column of UTF-8 safe for one tab-separated output line: tab -> \t,
 // backslash -> \\, CR -> \r, LF -> \n, and every other control byte (below

@@ -1,5 +1,7 @@
 #include "viewers/pngfile.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 #include <zlib.h>
 
@@ -23,25 +25,54 @@ void AppendChunk(std::vector<std::uint8_t> &png, std::string_view type, std::spa
     AppendBigEndian32(png, static_cast<std::uint32_t>(crc));
 }
 
+// `raw` as one zlib stream, compressed a piece at a time so that `stop` is
+// heard; nothing when zlib fails or the caller stopped it.
+std::optional<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t> &raw, StopCheck &stop)
+{
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        return std::nullopt;
+    std::vector<std::uint8_t> packed(deflateBound(&stream, static_cast<uLong>(raw.size())));
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    int status = Z_OK;
+    for (std::size_t at = 0; status == Z_OK;) {
+        const std::size_t piece = std::min(StopCheck::Step, raw.size() - at);
+        if (stop.stopAfter(piece))
+            break;
+        stream.next_in = const_cast<Bytef *>(raw.data() + at);
+        stream.avail_in = static_cast<uInt>(piece);
+        at += piece;
+        status = deflate(&stream, at == raw.size() ? Z_FINISH : Z_NO_FLUSH);
+    }
+    const auto packedSize = static_cast<std::size_t>(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    packed.resize(packedSize);
+    return packed;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> IndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
-    const std::array<std::uint32_t, 256> &palette, bool colourZeroTransparent)
+    const std::array<std::uint32_t, 256> &palette, bool colourZeroTransparent, const KeepGoing &keepGoing)
 {
+    StopCheck stop(keepGoing);
     const auto rowBytes = static_cast<std::size_t>(width);
     // Each row is preceded by its filter type, 0 (none).
     std::vector<std::uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
+        if (stop.stopAfter(rowBytes))
+            return {};
         raw.push_back(0);
         const auto row = pixels.subspan(static_cast<std::size_t>(y) * rowBytes, rowBytes);
         raw.insert(raw.end(), row.begin(), row.end());
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    const auto packed = Deflate(raw, stop);
+    if (!packed)
         return {};
-    packed.resize(packedSize);
 
     std::vector<std::uint8_t> header;
     AppendBigEndian32(header, static_cast<std::uint32_t>(width));
@@ -62,7 +93,7 @@ std::vector<std::uint8_t> IndexedPng(int width, int height, std::span<const std:
         const std::uint8_t alpha[] = {0};
         AppendChunk(png, "tRNS", alpha);
     }
-    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IDAT", *packed);
     AppendChunk(png, "IEND", {});
     return png;
 }

@@ -128,7 +128,13 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         {"folder item with a dot is a file item", {"ART\\V1.0"}, {"ART/V1.0/P.FRM"}, {}, "ART/V1.0/P.FRM"},
         {"file item and folder item", {"ROOT.TXT", "ART\\CRITTERS\\"}, {"ART/CRITTERS/Y.FRM", "ROOT.TXT"}, {},
             "ART/CRITTERS/Y.FRM"},
-        {"names are compared by case", {"art\\critters"}, {"art/critters/z.frm"}, {}, "art/critters/z.frm"},
+        {"an item spelled as a name takes only names spelled so", {"art\\critters"}, {"art/critters/z.frm"}, {},
+            "art/critters/z.frm"},
+        {"a file item in another case, with /", {"art/v1.0/q.frm"}, {"ART/V1.0/Q.FRM"}, {}, "ART/V1.0/Q.FRM"},
+        {"a folder item in another case takes every name the game takes for it", {"Art/Critters\\"},
+            {"ART/CRITTERS/Y.FRM", "art/critters/z.frm"}, {}, "art/critters/z.frm"},
+        {"the first item that matches takes the record, in either case", {"root.TXT", "ROOT"}, {"ROOT.TXT"}, {"ROOT"},
+            "ROOT.TXT"},
         {"matching nothing", {"NOPE.TXT", "NOPE"}, {}, {"NOPE.TXT", "NOPE"}, ""},
     };
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "childprocess.h"
+#include "dat1builder.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -105,6 +106,56 @@ TEST(FormatOpen, ArchiveSizeMustEqualTheFileLength)
         const std::string path = scratch.at("CASE.DAT");
         writeFile(path, c.bytes);
         EXPECT_EQ(openOutcome(path), c.expected) << c.what;
+    }
+}
+
+// A file that opens as neither layout says on its detail line what did not
+// add up: first as a Fallout 2 archive, then as a Fallout 1 one.
+TEST(FormatOpen, TheDetailLineSaysWhyAFileIsNoArchive)
+{
+    const ArchiveBuilder one = ArchiveBuilder().stored("A.TXT", "alpha");
+    const std::size_t size = one.bytes().size();
+    const std::string master
+        = Dat1Builder().folder(".").stored("A.TXT", "alpha").folder("ART").stored("B.FRM", "b").bytes();
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"seven bytes", EmptyArchive.substr(0, 7),
+            {": the file holds 7 bytes, too few for the trailer; no Fallout 1 directory either: the file is shorter "
+             "than a Fallout 1 header"}},
+        {"archive size lies", ArchiveBuilder(one).archiveSize(static_cast<std::uint32_t>(size + 100)).bytes(),
+            {": the trailer's archive size is " + std::to_string(size + 100) + " but the file holds "
+                    + std::to_string(size) + " bytes; ",
+                "; no Fallout 1 directory either: "}},
+        {"directory size past the file", ArchiveBuilder(one).treeSize(static_cast<std::uint32_t>(size)).bytes(),
+            {"the trailer's directory size is " + std::to_string(size) + ", more than the " + std::to_string(size - 8)
+                + " bytes before the trailer"}},
+        {"directory size below its count", ArchiveBuilder(one).treeSize(3).bytes(),
+            {"the trailer's directory size is 3, too small for its file count"}},
+        {"file count past the records", ArchiveBuilder(one).fileCount(0xFFFFFFFF).bytes(),
+            {"the directory counts 4294967295 files, more than its 22 bytes of records can hold"}},
+        {"record past the directory", ArchiveBuilder().add(RecordSpec("A.TXT", "alpha").withNameLength(200)).bytes(),
+            {"a record of the directory runs past its end"}},
+        {"Fallout 1 archive cut in its directory", master.substr(0, 70),
+            {"; no Fallout 1 directory either: the directory runs past the end of the file"}},
+        {"Fallout 1 archive cut in a body", master.substr(0, master.size() - 1),
+            {"; no Fallout 1 directory either: the body of ART\\B.FRM runs past the end of the file"}},
+    };
+    ScratchFolder scratch;
+    for (const auto &c : cases) {
+        const std::string path = scratch.at("CASE.DAT");
+        writeFile(path, c.bytes);
+        RecordingHost host;
+        TDatFile archive(path, 1, host);
+        ASSERT_TRUE(archive.ErrorPending()) << c.what;
+        archive.ShowError();
+        ASSERT_EQ(host.errorDetails.size(), 1u) << c.what;
+        const std::string &detail = host.errorDetails.front();
+        EXPECT_EQ(detail.rfind(path + ": ", 0), 0u) << c.what << ": " << detail;
+        for (const std::string &part : c.parts)
+            EXPECT_NE(detail.find(part), std::string::npos) << c.what << ": " << detail;
     }
 }
 

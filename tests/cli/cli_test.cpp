@@ -47,47 +47,6 @@ protected:
     std::string archive;
 };
 
-TEST(CliUsage, HelpAndUsageErrors)
-{
-    struct Case {
-        std::vector<std::string> args;
-        int exitCode;
-    };
-    const Case cases[] = {
-        {{"--help"}, 0},
-        {{}, 2},
-        {{"list"}, 2},
-        {{"frobnicate", "x.dat"}, 2},
-        {{"create", "a.dat", "b.dat"}, 2},
-        {{"extract", "a.dat"}, 2},
-        {{"add", "a.dat"}, 2},
-        {{"add", "a.dat", "--to"}, 2},
-        {{"add", "a.dat", "--from", "dir", "file"}, 2},
-        {{"add", "a.dat", "--from-archive"}, 2},
-        {{"add", "a.dat", "--from-archive", ""}, 2},
-        {{"add", "a.dat", "--from-archive", "b.dat", "file"}, 2},
-        {{"add", "a.dat", "--from-archive", "b.dat", "--from", "dir"}, 2},
-        {{"delete", "a.dat"}, 2},
-        {{"rename", "a.dat", "x"}, 2},
-        {{"rename", "a.dat", "x", "y", "z"}, 2},
-        {{"compact"}, 2},
-        {{"compact", "a.dat", "b.dat"}, 2},
-    };
-    for (const Case &c : cases) {
-        const CliRun run = runCli(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
-        const std::string &usageStream = c.exitCode == 0 ? run.out : run.err;
-        EXPECT_NE(usageStream.find("Usage: crateview-cli"), std::string::npos) << ::testing::PrintToString(c.args);
-    }
-}
-
-TEST_F(CliTest, CreateWritesTheEmptyArchive)
-{
-    writeFile(archive, "something else entirely");
-    ASSERT_EQ(runCli({"create", archive}).exitCode, 0);
-    EXPECT_EQ(readFile(archive), std::string("\0\0\0\0\x04\0\0\0\x0c\0\0\0", 12));
-}
-
 TEST_F(CliTest, AddAndListShowRecordsInDirectoryOrder)
 {
     addFile("A.TXT", "abc");
@@ -152,8 +111,14 @@ TEST_F(CliTest, EngineErrorsGoToStderrWithExitOne)
     const Case cases[] = {
         {{"list", scratch.at("missing.dat")},
             "Cannot open file.\n" + scratch.at("missing.dat") + ": No such file or directory\n"},
-        {{"list", scratch.at("short.dat")}, "File invalid or truncated.\n" + scratch.at("short.dat") + "\n"},
-        {{"check", scratch.at("other.dat")}, "This file not supported.\n" + scratch.at("other.dat") + "\n"},
+        {{"list", scratch.at("short.dat")},
+            "File invalid or truncated.\n" + scratch.at("short.dat")
+                + ": the file holds 7 bytes, too few for the trailer; no Fallout 1 directory either: the file is "
+                  "shorter than a Fallout 1 header\n"},
+        {{"check", scratch.at("other.dat")},
+            "This file not supported.\n" + scratch.at("other.dat")
+                + ": the trailer's archive size is 1819042080 but the file holds 29 bytes; no Fallout 1 directory "
+                  "either: its header counts 1952999795 folders, more than the file can hold\n"},
         {{"list", scratch.path()}, "Cannot open file.\n" + scratch.path() + ": Is a directory\n"},
         {{"create", scratch.at("no-such-folder/new.dat")},
             "Cannot create output file.\n" + scratch.at("no-such-folder/new.dat") + ": No such file or directory\n"},

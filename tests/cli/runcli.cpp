@@ -51,7 +51,7 @@ CliRun runCli(const std::vector<std::string> &args, bool asOrdinaryUser)
     return run;
 }
 
-int startCli(const std::vector<std::string> &args)
+int startCli(const std::vector<std::string> &args, const std::string &errPath)
 {
-    return spawn(args, "/dev/null", "/dev/null");
+    return spawn(args, "/dev/null", errPath);
 }

@@ -33,6 +33,21 @@ TEST(WholeFile, ReadsRegularFilesOnlyAndWithinTheLimit)
     EXPECT_FALSE(platform::readWholeFile(scratch.at("pipe")));
 }
 
+TEST(WholeFile, ALargeFileIsReadInPiecesThatKeepGoingCanStop)
+{
+    ScratchFolder scratch;
+    std::string large(9 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 13 + i / 4096);
+    writeFile(scratch.at("large.bin"), large);
+    int asked = 0;
+    EXPECT_EQ(platform::readWholeFile(scratch.at("large.bin"), UINT64_MAX, [&asked] { return ++asked > 0; }), large);
+    EXPECT_GE(asked, 2);
+    asked = 0;
+    EXPECT_FALSE(platform::readWholeFile(scratch.at("large.bin"), UINT64_MAX, [&asked] { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST(ReplacementFile, ReplacesLinksAndHardLinksInsteadOfWritingThroughThem)
 {
     ScratchFolder scratch;

@@ -1,0 +1,297 @@
+#include "cli/commandtable.h"
+
+#include "cli/commands.h"
+#include "cli/terminaltext.h"
+#include "cli/viewercommands.h"
+#include "viewers/textencoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+const char ProgramUsage[] = R"(Usage: crateview-cli COMMAND ARGUMENTS
+       crateview-cli COMMAND --help
+       crateview-cli --version
+
+Commands:
+)";
+
+const char CommonRules[] = R"(
+Every command takes --help. Options may come before, between or after the
+operands; -- ends the options, so an operand after it may begin with -.
+Archive paths (PREFIX, ITEM, FOLDER, FROM, TO) may be written with / or \.
+Names are matched as the game matches them: letters in either case, / or \.
+Where an archive holds names that differ only in case, a PREFIX or ITEM
+spelled as one of them is matched as spelled.
+Archives are written in the game's order, and a file added under a name the
+archive already holds (in either case) replaces that entry.
+Exit status: 0 done, 1 an error or a problem found, 2 a usage error, 130
+interrupted.
+)";
+
+// The name of the operand at `index`, for saying that it is missing.
+std::string operandName(const Command &command, std::size_t index)
+{
+    std::string_view name = command.operands[std::min(index, command.operands.size() - 1)];
+    if (name.ends_with("..."))
+        name.remove_suffix(3);
+    return std::string(name);
+}
+
+bool repeatsLast(const Command &command)
+{
+    return !command.operands.empty() && command.operands.back().ends_with("...");
+}
+
+std::optional<int> parseNumber(const std::string &text, int max)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    return value <= max ? std::optional<int>(value) : std::nullopt;
+}
+
+// An option as the user gave it, for the error about its value.
+std::string withValue(std::string_view option, const std::string &value)
+{
+    return std::string(option) + " " + value;
+}
+
+int runCreate(const Command &, const Arguments &arguments)
+{
+    return createArchive(arguments.operands[0], arguments.has("--force"));
+}
+
+int runList(const Command &, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    return listArchive(operands[0], operands.size() > 1 ? operands[1] : std::string());
+}
+
+int runExtract(const Command &, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    return extractArchive(operands[0], operands[1], {operands.begin() + 2, operands.end()}, arguments.has("--force"));
+}
+
+int runAdd(const Command &command, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    const std::vector<std::string> files(operands.begin() + 1, operands.end());
+    // Exactly one kind of source: files, a folder or an archive.
+    const int sources = int(!files.empty()) + int(arguments.has("--from")) + int(arguments.has("--from-archive"));
+    if (sources == 0)
+        return usageError(command.name, "missing FILE, --from DIR or --from-archive OTHER");
+    if (sources > 1)
+        return usageError(command.name, "FILE, --from DIR and --from-archive OTHER: give one of them");
+    const std::string toFolder = arguments.value("--to");
+    if (arguments.has("--from-archive"))
+        return addFromArchive(operands[0], toFolder, arguments.value("--from-archive"));
+    return addToArchive(operands[0], toFolder, arguments.value("--from"), files);
+}
+
+int runDelete(const Command &, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    return deleteEntries(operands[0], {operands.begin() + 1, operands.end()});
+}
+
+int runRename(const Command &, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    return renameEntry(operands[0], operands[1], operands[2]);
+}
+
+int runCompact(const Command &, const Arguments &arguments)
+{
+    return compactArchive(arguments.operands[0]);
+}
+
+int runCheck(const Command &, const Arguments &arguments)
+{
+    return checkArchive(arguments.operands[0]);
+}
+
+// The names --encoding takes, as its error lists them.
+std::string encodingNames()
+{
+    std::string names;
+    for (int i = 0; i < crateview::TextEncodingCount; ++i) {
+        const auto encoding = static_cast<crateview::TextEncoding>(i);
+        if (!crateview::IsCodeTable(encoding) && encoding != crateview::TextEncoding::Guess)
+            names += std::string(crateview::EncodingName(encoding)) + ", ";
+    }
+    return names + "guess";
+}
+
+int runMsg(const Command &command, const Arguments &arguments)
+{
+    const std::string &file = arguments.operands[0];
+    if (arguments.has("--table") && arguments.has("--encoding"))
+        return usageError(command.name, "--table and --encoding: give one of them");
+    if (arguments.has("--table")) {
+        const std::string name = arguments.value("--table");
+        const auto table = crateview::EncodingByName(name);
+        if (!table || !crateview::IsCodeTable(*table))
+            return usageError(command.name, withValue("--table", name) + ": no code table; one of Levaja, Fargus");
+        return printMsg(file, *table);
+    }
+    if (arguments.has("--encoding")) {
+        const std::string name = arguments.value("--encoding");
+        const auto encoding = crateview::EncodingByName(name);
+        if (encoding && crateview::IsCodeTable(*encoding))
+            return usageError(command.name, withValue("--encoding", name) + ": a code table; give --table " + name);
+        if (!encoding)
+            return usageError(
+                command.name, withValue("--encoding", name) + ": unknown encoding; one of " + encodingNames());
+        return printMsg(file, *encoding);
+    }
+    return printMsg(file, crateview::TextEncoding::Levaja);
+}
+
+int runFrm(const Command &command, const Arguments &arguments)
+{
+    const std::string &out = arguments.operands[1];
+    const PictureKind kind = pictureKindOf(out);
+    if (kind == PictureKind::None)
+        return usageError(command.name, out + ": OUT must end in .bmp or .png");
+    FrmOptions options;
+    if (arguments.has("--direction")) {
+        options.direction = parseNumber(arguments.value("--direction"), 5);
+        if (!options.direction)
+            return usageError(command.name, withValue("--direction", arguments.value("--direction")) + ": 0 to 5");
+    }
+    if (arguments.has("--frame")) {
+        options.frame = parseNumber(arguments.value("--frame"), 65535);
+        if (!options.frame)
+            return usageError(command.name, withValue("--frame", arguments.value("--frame")) + ": 0 to 65535");
+    }
+    options.palette = arguments.value("--palette");
+    options.sheet = arguments.has("--sheet");
+    options.transparent = arguments.has("--transparent");
+    if (options.sheet && (options.direction || options.frame))
+        return usageError(command.name, "--sheet holds every frame: it takes no --direction or --frame");
+    if (options.transparent && kind != PictureKind::Png)
+        return usageError(command.name, "--transparent: a BMP has no transparency; OUT must end in .png");
+    return convertFrm(arguments.operands[0], out, options);
+}
+
+} // namespace
+
+const std::vector<Command> &commandTable()
+{
+    static const std::vector<Command> commands = {
+        {"create", {"create [--force] ARCHIVE"},
+            "create an empty archive; an existing file of that name is refused\n"
+            "unless --force replaces it",
+            {{"--force"}}, {"ARCHIVE"}, 1, runCreate},
+        {"list", {"list ARCHIVE [PREFIX]"},
+            "name, type, real size, packed size and offset of each entry whose name\n"
+            "begins with PREFIX, tab-separated; a PREFIX that no name begins with\n"
+            "exits 1",
+            {}, {"ARCHIVE", "PREFIX"}, 1, runList},
+        {"extract", {"extract [--force] ARCHIVE DEST [ITEM...]"},
+            "extract the items (all entries when none) below DEST; an ITEM takes\n"
+            "every entry whose name begins with it (DATA\\A1 also takes DATA\\A10),\n"
+            "so end a folder with \\; an ITEM that no name begins with exits 1;\n"
+            "--force extracts even when DEST seems to lack the room",
+            {{"--force"}}, {"ARCHIVE", "DEST", "ITEM..."}, 2, runExtract},
+        {"add",
+            {"add ARCHIVE [--to FOLDER] FILE...", "add ARCHIVE [--to FOLDER] --from DIR",
+                "add ARCHIVE [--to FOLDER] --from-archive OTHER"},
+            "add files into FOLDER (the root when omitted); --from adds every file\n"
+            "below DIR, keeping its path below DIR; --from-archive adds every entry\n"
+            "of the archive OTHER (Fallout 2 or 1), keeping its folders, and only\n"
+            "reads OTHER",
+            {{"--to", "FOLDER", true}, {"--from", "DIR"}, {"--from-archive", "OTHER"}}, {"ARCHIVE", "FILE..."}, 1,
+            runAdd},
+        {"delete", {"delete ARCHIVE ITEM..."}, "remove the entries named: files, or folders with all below them", {},
+            {"ARCHIVE", "ITEM..."}, 2, runDelete},
+        {"rename", {"rename ARCHIVE FROM TO"}, "rename an entry, or move every entry below folder FROM to TO", {},
+            {"ARCHIVE", "FROM", "TO"}, 3, runRename},
+        {"compact", {"compact ARCHIVE"}, "rewrite the archive without the bytes no entry uses", {}, {"ARCHIVE"}, 1,
+            runCompact},
+        {"check", {"check ARCHIVE"},
+            "read every entry back, search the directory as the game does, and\n"
+            "print each problem found",
+            {}, {"ARCHIVE"}, 1, runCheck},
+        {"msg", {"msg FILE [--table Levaja|Fargus | --encoding NAME | --encoding guess]"},
+            "print the rows of a .msg file: value, value 2 and text, tab-separated,\n"
+            "as UTF-8 (code table Levaja when omitted); NAME: Windows-1250,\n"
+            "Windows-1251, Windows-1252, CP866, Big5, GBK or UTF-8; guess picks one\n"
+            "from the file's bytes",
+            {{"--table", "NAME"}, {"--encoding", "NAME"}}, {"FILE"}, 1, runMsg},
+        {"frm", {"frm FILE OUT [--direction D] [--frame N] [--sheet] [--palette PAL] [--transparent]"},
+            "write a frame of a .frm (or .fr0-.fr5) file as OUT.bmp or OUT.png:\n"
+            "without options the first frame as it follows the header; D 0-5 and N\n"
+            "from 0 choose another; --sheet writes every frame of every direction, a\n"
+            "row per direction; PAL is a .pal file instead of the built-in palette;\n"
+            "--transparent makes colour 0 transparent (PNG only)",
+            {{"--direction", "D"}, {"--frame", "N"}, {"--sheet"}, {"--palette", "PAL"}, {"--transparent"}},
+            {"FILE", "OUT"}, 2, runFrm},
+    };
+    return commands;
+}
+
+const Command *findCommand(std::string_view name)
+{
+    for (const Command &command : commandTable())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+std::string programHelp()
+{
+    std::string help = ProgramUsage;
+    for (const Command &command : commandTable()) {
+        for (std::string_view synopsis : command.synopses)
+            help += "  " + std::string(synopsis) + "\n";
+        std::string_view about = command.about;
+        while (!about.empty()) {
+            const std::size_t lineEnd = std::min(about.find('\n'), about.size());
+            help += "      " + std::string(about.substr(0, lineEnd)) + "\n";
+            about.remove_prefix(std::min(lineEnd + 1, about.size()));
+        }
+    }
+    return help + CommonRules;
+}
+
+std::string commandHelp(const Command &command)
+{
+    std::string help;
+    for (std::string_view synopsis : command.synopses)
+        help += (help.empty() ? "Usage: crateview-cli " : "       crateview-cli ") + std::string(synopsis) + "\n";
+    return help + "\n" + std::string(command.about) + "\n";
+}
+
+int usageError(std::string_view command, std::string_view what)
+{
+    std::fprintf(stderr, "%s\nTry 'crateview-cli%s%s --help'.\n", escapeFor(stderr, what).c_str(),
+        command.empty() ? "" : " ", std::string(command).c_str());
+    return ExitUsage;
+}
+
+int runCommand(const Command &command, const std::vector<std::string> &args)
+{
+    std::string error;
+    const std::optional<Arguments> arguments = parseArguments(args, command.options, error);
+    if (!arguments)
+        return usageError(command.name, error);
+    if (arguments->help) {
+        std::fputs(commandHelp(command).c_str(), stdout);
+        return ExitOk;
+    }
+    const std::size_t given = arguments->operands.size();
+    if (given < command.required)
+        return usageError(command.name, "missing " + operandName(command, given));
+    if (given > command.operands.size() && !repeatsLast(command))
+        return usageError(command.name, arguments->operands[command.operands.size()] + ": unexpected argument");
+    return command.run(command, *arguments);
+}
+
+} // namespace cli
