@@ -7,6 +7,7 @@
 #include "platform/dirwalk.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ArchiveCommandsTest)
+CRATEVIEW_TEST_MAIN(ArchiveCommandsTest)
 #include "tst_archivecommands.moc"

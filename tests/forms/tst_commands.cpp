@@ -7,6 +7,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -345,5 +346,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CommandsTest)
+CRATEVIEW_TEST_MAIN(CommandsTest)
 #include "tst_commands.moc"

@@ -12,6 +12,7 @@
 #include "forms/startup.h"
 #include "forms/textfrm.h"
 #include "testarchives.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EntriesTest)
+CRATEVIEW_TEST_MAIN(EntriesTest)
 #include "tst_entries.moc"

@@ -8,6 +8,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FoldersTest)
+CRATEVIEW_TEST_MAIN(FoldersTest)
 #include "tst_folders.moc"

@@ -7,6 +7,7 @@
 #include "forms/mainform.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -285,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderViewTest)
+CRATEVIEW_TEST_MAIN(FolderViewTest)
 #include "tst_folderview.moc"

@@ -9,6 +9,7 @@
 #include "viewers/colourcycle.h"
 #include "viewers/framepalette.h"
 #include "viewers/pngfile.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -361,5 +362,5 @@ void TestFrmViewer::exportsFrameAndSheet()
     delete viewer;
 }
 
-QTEST_MAIN(TestFrmViewer)
+CRATEVIEW_TEST_MAIN(TestFrmViewer)
 #include "tst_frmviewer.moc"

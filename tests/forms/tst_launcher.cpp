@@ -4,6 +4,7 @@
 #include "platform/desktop/desktopentry.h"
 #include "platform/desktop/launcher.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -273,5 +274,5 @@ void TestLauncher::addressOpensInSchemeHandler()
     QCOMPARE(fake.started.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLauncher)
+CRATEVIEW_GUILESS_TEST_MAIN(TestLauncher)
 #include "tst_launcher.moc"

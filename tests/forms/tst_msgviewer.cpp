@@ -4,6 +4,7 @@
 
 #include "forms/msgfrm.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -301,5 +302,5 @@ void TestMsgViewer::findFieldKeepsMatchingRows()
     QCOMPARE(shown().size(), 4);
 }
 
-QTEST_MAIN(TestMsgViewer)
+CRATEVIEW_TEST_MAIN(TestMsgViewer)
 #include "tst_msgviewer.moc"

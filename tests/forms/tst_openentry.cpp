@@ -11,6 +11,7 @@
 #include "forms/textfrm.h"
 #include "frmbuilder.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -183,5 +184,5 @@ void TestOpenEntry::textWindowConvertsAndFinds()
     QCOMPARE(window->TextView->textCursor().blockNumber(), 0);
 }
 
-QTEST_MAIN(TestOpenEntry)
+CRATEVIEW_TEST_MAIN(TestOpenEntry)
 #include "tst_openentry.moc"

@@ -6,6 +6,7 @@
 #include "fakelauncher.h"
 #include "forms/mainform.h"
 #include "testarchives.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgramTest)
+CRATEVIEW_TEST_MAIN(ProgramTest)
 #include "tst_program.moc"

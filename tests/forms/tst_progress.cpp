@@ -10,6 +10,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,5 +384,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgressTest)
+CRATEVIEW_TEST_MAIN(ProgressTest)
 #include "tst_progress.moc"

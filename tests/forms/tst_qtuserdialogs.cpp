@@ -3,6 +3,7 @@
 
 #include "platform/desktop/messageboxes.h"
 #include "platform/desktop/qtuserdialogs.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QtUserDialogsTest)
+CRATEVIEW_TEST_MAIN(QtUserDialogsTest)
 #include "tst_qtuserdialogs.moc"

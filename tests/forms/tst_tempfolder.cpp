@@ -6,6 +6,7 @@
 #include "forms/mainform.h"
 #include "platform/desktop/tempfolder.h"
 #include "testarchives.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TempFolderTest)
+CRATEVIEW_TEST_MAIN(TempFolderTest)
 #include "tst_tempfolder.moc"

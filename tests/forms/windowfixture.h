@@ -15,8 +15,8 @@
 class WindowFixture
 {
 protected:
-    // From initTestCase: viewing copies and settings go below the scratch
-    // folder, not the machine's; numbers are written in US English.
+    // From initTestCase: viewing copies go below the scratch folder, not the
+    // machine's; numbers are written in US English.
     void prepareScratchFolder();
     // From init: a fresh window for the next case.
     void openWindow(QSize size = {});
