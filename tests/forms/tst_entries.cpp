@@ -12,6 +12,7 @@
 #include "forms/startup.h"
 #include "forms/textfrm.h"
 #include "testarchives.h"
+#include "windowfixture.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -61,19 +61,12 @@ std::string frmBody()
 
 } // namespace
 
-class EntriesTest : public QObject
+class EntriesTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
     void startupDialogGreetsOnceAndItsTabChoosesTheCommand()
     {

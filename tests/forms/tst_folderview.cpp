@@ -14,7 +14,6 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <memory>

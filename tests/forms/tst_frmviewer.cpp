@@ -5,6 +5,7 @@
 
 #include "forms/frmfrm.h"
 #include "frmbuilder.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
 #include "viewers/colourcycle.h"
 #include "viewers/framepalette.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -31,10 +31,11 @@ const QList<QRgb> Colours{0x0B000B, 0x914041, 0x00A200, 0x0B000B, 0xFEF2F3, 0xF2
 
 } // namespace
 
-class TestFrmViewer : public QObject
+class TestFrmViewer : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void showsFramePixels();
     void sizeIsReadHighByteFirst();
     void eachOpenGivesWindow();
@@ -52,7 +53,6 @@ private slots:
 private:
     TFrmForm *openTwoDirections(TestServices &kept);
 
-    QTemporaryDir m_dir;
     QWidget m_owner;
 };
 

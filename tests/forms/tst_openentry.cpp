@@ -10,6 +10,7 @@
 #include "forms/profrm.h"
 #include "forms/textfrm.h"
 #include "frmbuilder.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
 #include "windowtest.h"
 
@@ -17,14 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-class TestOpenEntry : public QObject
+class TestOpenEntry : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void choosesByLowerCasedFileName_data();
     void choosesByLowerCasedFileName();
     void msgViewerUsesStoredTable();
@@ -33,7 +34,6 @@ private slots:
     void textWindowConvertsAndFinds();
 
 private:
-    QTemporaryDir m_dir;
 };
 
 void TestOpenEntry::choosesByLowerCasedFileName_data()

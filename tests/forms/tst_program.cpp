@@ -5,12 +5,12 @@
 #include "fakedialogs.h"
 #include "fakelauncher.h"
 #include "forms/mainform.h"
+#include "scratchfixture.h"
 #include "testarchives.h"
 #include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -26,15 +26,12 @@ TForm1 *mainWindow()
 
 } // namespace
 
-class ProgramTest : public QObject
+class ProgramTest : public QObject, ScratchFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-
 private slots:
-    void initTestCase() { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
+    void initTestCase() { prepareScratchFolder(); }
 
     void theArgumentIsMadeAbsolute()
     {

@@ -1,15 +1,6 @@
 #include "windowfixture.h"
 
-#include <QLocale>
 #include <QTest>
-
-void WindowFixture::prepareScratchFolder()
-{
-    QVERIFY(m_dir.isValid());
-    qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    // Numbers are written the way the tests expect them.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
 
 void WindowFixture::openWindow(QSize size)
 {
