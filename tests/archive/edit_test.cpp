@@ -5,6 +5,7 @@
 #include "archive/datfile.h"
 #include "archive/sidefiles.h"
 #include "archivebuilder.h"
+#include "archivefixture.h"
 #include "childprocess.h"
 #include "recordinghost.h"
 #include "testfiles.h"
@@ -21,22 +22,10 @@ using namespace testsupport;
 
 namespace {
 
-class EditTest : public ::testing::Test
+class EditTest : public ArchiveFixture
 {
 protected:
-    TDatFile &open(const ArchiveBuilder &builder)
-    {
-        builder.writeTo(path);
-        return reopen();
-    }
-
-    TDatFile &reopen()
-    {
-        archive.reset();
-        archive = std::make_unique<TDatFile>(path, 1, host);
-        EXPECT_FALSE(archive->ErrorPending());
-        return *archive;
-    }
+    EditTest() : ArchiveFixture("E.DAT") { }
 
     std::vector<std::string> names() const
     {
@@ -45,17 +34,6 @@ protected:
             result.push_back(name);
         return result;
     }
-
-    std::string diskFile(const std::string &relative, const std::string &content) const
-    {
-        writeFile(scratch.at(relative), content);
-        return scratch.at(relative);
-    }
-
-    ScratchFolder scratch;
-    const std::string path = scratch.at("E.DAT");
-    RecordingHost host;
-    std::unique_ptr<TDatFile> archive;
 };
 
 } // namespace

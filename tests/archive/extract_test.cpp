@@ -3,6 +3,7 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "archivefixture.h"
 #include "childprocess.h"
 #include "recordinghost.h"
 #include "testfiles.h"
@@ -23,25 +24,15 @@ using namespace testsupport;
 
 namespace {
 
-class ExtractTest : public ::testing::Test
+class ExtractTest : public ArchiveFixture
 {
 protected:
-    TDatFile &open(const ArchiveBuilder &builder)
-    {
-        builder.writeTo(scratch.at("X.DAT"));
-        archive = std::make_unique<TDatFile>(scratch.at("X.DAT"), 1, host);
-        EXPECT_FALSE(archive->ErrorPending());
-        return *archive;
-    }
+    ExtractTest() : ArchiveFixture("X.DAT") { }
 
     std::string out(const std::string &relative = {}) const
     {
         return relative.empty() ? scratch.at("out") : scratch.at("out/" + relative);
     }
-
-    ScratchFolder scratch;
-    RecordingHost host;
-    std::unique_ptr<TDatFile> archive;
 };
 
 ArchiveBuilder numbered(int count)

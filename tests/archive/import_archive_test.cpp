@@ -7,6 +7,7 @@
 #include "archive/gameorder.h"
 #include "archive/importjournal.h"
 #include "archivebuilder.h"
+#include "archivefixture.h"
 #include "dat1builder.h"
 #include "recordinghost.h"
 #include "testfiles.h"
@@ -21,16 +22,10 @@ using namespace testsupport;
 
 namespace {
 
-class ImportArchiveTest : public ::testing::Test
+class ImportArchiveTest : public ArchiveFixture
 {
 protected:
-    TDatFile &open(const ArchiveBuilder &builder)
-    {
-        builder.writeTo(path);
-        archive = std::make_unique<TDatFile>(path, 1, host);
-        EXPECT_FALSE(archive->ErrorPending());
-        return *archive;
-    }
+    ImportArchiveTest() : ArchiveFixture("TARGET.DAT") { }
 
     // The packed bytes of each record, by name.
     static std::map<std::string, std::pair<datformat::DatEntry, std::string>> bodies(const std::string &bytes)
@@ -41,11 +36,7 @@ protected:
         return result;
     }
 
-    ScratchFolder scratch;
-    const std::string path = scratch.at("TARGET.DAT");
     const std::string otherPath = scratch.at("OTHER.DAT");
-    RecordingHost host;
-    std::unique_ptr<TDatFile> archive;
 };
 
 } // namespace

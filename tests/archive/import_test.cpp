@@ -4,6 +4,7 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "archivefixture.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -26,23 +27,10 @@ ImportSettings withWorkers(unsigned workers)
     return settings;
 }
 
-class ImportTest : public ::testing::Test
+class ImportTest : public ArchiveFixture
 {
 protected:
-    TDatFile &open(const ArchiveBuilder &builder = {})
-    {
-        builder.writeTo(path);
-        archive = std::make_unique<TDatFile>(path, 1, host);
-        EXPECT_FALSE(archive->ErrorPending());
-        return *archive;
-    }
-
-    // Writes a disk file below the scratch folder and gives its path.
-    std::string diskFile(const std::string &relative, const std::string &content) const
-    {
-        writeFile(scratch.at(relative), content);
-        return scratch.at(relative);
-    }
+    ImportTest() : ArchiveFixture("I.DAT") { }
 
     std::vector<std::string> namesInArchive() const
     {
@@ -51,11 +39,6 @@ protected:
             names.push_back(record.name);
         return names;
     }
-
-    ScratchFolder scratch;
-    const std::string path = scratch.at("I.DAT");
-    RecordingHost host;
-    std::unique_ptr<TDatFile> archive;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#include "archivefixture.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -23,16 +24,17 @@ const std::vector<std::string> Names = {
     "ROOT.TXT",
 };
 
-class ScanTest : public ::testing::Test
+class ScanTest : public ArchiveFixture
 {
 protected:
+    ScanTest() : ArchiveFixture("SCAN.DAT") { }
+
     void SetUp() override
     {
         ArchiveBuilder builder;
         for (const std::string &name : Names)
             builder.stored(name, name);
-        builder.writeTo(scratch.at("SCAN.DAT"));
-        archive = std::make_unique<TDatFile>(scratch.at("SCAN.DAT"), 1, host);
+        open(builder);
         ASSERT_FALSE(archive->ErrorPending());
     }
 
@@ -52,10 +54,6 @@ protected:
                 return record;
         return std::nullopt;
     }
-
-    ScratchFolder scratch;
-    RecordingHost host;
-    std::unique_ptr<TDatFile> archive;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "testarchives.h"
 
-#include "archive/datformat.h"
+#include "archivebuilder.h"
 #include "fakedialogs.h"
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
@@ -15,43 +15,17 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QtTest>
-#include <zlib.h>
 
 void writeArchive(const QString &path, const std::vector<TestRecord> &records)
 {
-    std::string data;
-    std::string directory;
+    testsupport::ArchiveBuilder builder;
     for (const TestRecord &record : records) {
-        datformat::DatEntry entry;
-        entry.name = record.name;
-        entry.realSize = static_cast<std::uint32_t>(record.body.size());
-        entry.offset = static_cast<std::uint32_t>(data.size());
-        if (record.packed) {
-            uLongf packedSize = compressBound(static_cast<uLong>(record.body.size()));
-            std::string packed(packedSize, '\0');
-            compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
-                reinterpret_cast<const Bytef *>(record.body.data()), static_cast<uLong>(record.body.size()));
-            packed.resize(packedSize);
-            entry.packedFlag = 1;
-            entry.packedSize = static_cast<std::uint32_t>(packed.size());
-            data += packed;
-        } else {
-            entry.packedSize = entry.realSize;
-            data += record.body;
-        }
-        datformat::appendRecord(directory, entry);
+        if (record.packed)
+            builder.compressed(record.name, record.body);
+        else
+            builder.stored(record.name, record.body);
     }
-    unsigned char number[4];
-    std::string archive = data;
-    datformat::writeU32(number, static_cast<std::uint32_t>(records.size()));
-    archive.append(reinterpret_cast<const char *>(number), 4);
-    archive += directory;
-    const auto treeSize = static_cast<std::uint32_t>(4 + directory.size());
-    datformat::writeU32(number, treeSize);
-    archive.append(reinterpret_cast<const char *>(number), 4);
-    datformat::writeU32(number, static_cast<std::uint32_t>(archive.size() + 4));
-    archive.append(reinterpret_cast<const char *>(number), 4);
-    writeFile(path, QByteArray(archive.data(), static_cast<qsizetype>(archive.size())));
+    builder.writeTo(QFile::encodeName(path).toStdString());
 }
 
 std::vector<TestRecord> namedRecords(const std::vector<std::string> &names)

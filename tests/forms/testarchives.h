@@ -1,6 +1,7 @@
 #pragma once
-// Small archives written byte for byte, with records in exactly the order a
-// test needs, and the helpers to open them in a main window.
+// Small archives with records in exactly the order a test needs, written by
+// the engine tests' ArchiveBuilder, and the helpers to open them in a main
+// window and read what it shows.
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +25,7 @@ struct TestRecord {
     bool packed = false;
 };
 
-// Writes the archive at `path`: the bodies, then the records in the given order.
+// Writes the archive at `path` with the records in the given order.
 void writeArchive(const QString &path, const std::vector<TestRecord> &records);
 // Records named `names`, each with a one-byte body.
 std::vector<TestRecord> namedRecords(const std::vector<std::string> &names);

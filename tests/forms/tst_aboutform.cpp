@@ -3,6 +3,7 @@
 
 #include "fakelauncher.h"
 #include "forms/aboutfrm.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -136,5 +137,5 @@ void TestAboutForm::buildDateText()
     QCOMPARE(BuildDateText(compilerDate.constData()), shown);
 }
 
-QTEST_MAIN(TestAboutForm)
+CRATEVIEW_TEST_MAIN(TestAboutForm)
 #include "tst_aboutform.moc"

@@ -7,13 +7,13 @@
 #include "platform/dirwalk.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -321,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ArchiveCommandsTest)
+CRATEVIEW_TEST_MAIN(ArchiveCommandsTest)
 #include "tst_archivecommands.moc"

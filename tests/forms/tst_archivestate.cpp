@@ -9,6 +9,7 @@
 #include "forms/mainform.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,14 +133,16 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+namespace {
+
+// An ordinary user, before anything is made.
+bool becomeOrdinaryUser()
 {
-    // An ordinary user, before anything is made.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-        return 1;
-    QApplication application(argc, argv);
-    ArchiveStateTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
+
+} // namespace
+
+const WindowTest windowTest{.run = &runTestClassIn<QApplication, ArchiveStateTest>, .first = &becomeOrdinaryUser};
 
 #include "tst_archivestate.moc"

@@ -7,6 +7,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CommandsTest)
+CRATEVIEW_TEST_MAIN(CommandsTest)
 #include "tst_commands.moc"

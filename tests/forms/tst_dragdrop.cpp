@@ -7,6 +7,7 @@
 #include "forms/mainform.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DragDropTest)
+CRATEVIEW_TEST_MAIN(DragDropTest)
 #include "tst_dragdrop.moc"

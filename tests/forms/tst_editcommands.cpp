@@ -9,6 +9,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditCommandsTest)
+CRATEVIEW_TEST_MAIN(EditCommandsTest)
 #include "tst_editcommands.moc"

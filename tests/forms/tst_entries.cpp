@@ -12,6 +12,8 @@
 #include "forms/startup.h"
 #include "forms/textfrm.h"
 #include "testarchives.h"
+#include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -60,19 +61,12 @@ std::string frmBody()
 
 } // namespace
 
-class EntriesTest : public QObject
+class EntriesTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
     void startupDialogGreetsOnceAndItsTabChoosesTheCommand()
     {
@@ -227,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EntriesTest)
+CRATEVIEW_TEST_MAIN(EntriesTest)
 #include "tst_entries.moc"

@@ -6,6 +6,7 @@
 #include "forms/namepattern.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FindingTest)
+CRATEVIEW_TEST_MAIN(FindingTest)
 #include "tst_finding.moc"

@@ -8,12 +8,12 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -221,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FoldersTest)
+CRATEVIEW_TEST_MAIN(FoldersTest)
 #include "tst_folders.moc"

@@ -7,13 +7,13 @@
 #include "forms/mainform.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QListView>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -285,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderViewTest)
+CRATEVIEW_TEST_MAIN(FolderViewTest)
 #include "tst_folderview.moc"

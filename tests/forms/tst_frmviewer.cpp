@@ -5,16 +5,17 @@
 
 #include "forms/frmfrm.h"
 #include "frmbuilder.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
 #include "viewers/colourcycle.h"
 #include "viewers/framepalette.h"
 #include "viewers/pngfile.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -30,10 +31,11 @@ const QList<QRgb> Colours{0x0B000B, 0x914041, 0x00A200, 0x0B000B, 0xFEF2F3, 0xF2
 
 } // namespace
 
-class TestFrmViewer : public QObject
+class TestFrmViewer : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void showsFramePixels();
     void sizeIsReadHighByteFirst();
     void eachOpenGivesWindow();
@@ -51,7 +53,6 @@ private slots:
 private:
     TFrmForm *openTwoDirections(TestServices &kept);
 
-    QTemporaryDir m_dir;
     QWidget m_owner;
 };
 
@@ -361,5 +362,5 @@ void TestFrmViewer::exportsFrameAndSheet()
     delete viewer;
 }
 
-QTEST_MAIN(TestFrmViewer)
+CRATEVIEW_TEST_MAIN(TestFrmViewer)
 #include "tst_frmviewer.moc"

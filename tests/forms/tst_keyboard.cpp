@@ -6,6 +6,7 @@
 #include "forms/msgfrm.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KeyboardTest)
+CRATEVIEW_TEST_MAIN(KeyboardTest)
 #include "tst_keyboard.moc"

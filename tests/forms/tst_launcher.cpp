@@ -3,10 +3,11 @@
 
 #include "platform/desktop/desktopentry.h"
 #include "platform/desktop/launcher.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QHash>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using desktop::Command;
@@ -47,10 +48,11 @@ struct FakeSystem {
 
 } // namespace
 
-class TestLauncher : public QObject
+class TestLauncher : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void execLineBecomesCommand_data();
     void execLineBecomesCommand();
     void desktopFileKeys();
@@ -62,7 +64,6 @@ private slots:
     void addressOpensInSchemeHandler();
 
 private:
-    QTemporaryDir m_dir;
     QString applications(const QString &dataDir) { return m_dir.filePath(dataDir) + QStringLiteral("/applications"); }
 };
 
@@ -273,5 +274,5 @@ void TestLauncher::addressOpensInSchemeHandler()
     QCOMPARE(fake.started.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLauncher)
+CRATEVIEW_GUILESS_TEST_MAIN(TestLauncher)
 #include "tst_launcher.moc"

@@ -3,17 +3,17 @@
 // and files it cannot read.
 
 #include "forms/msgfrm.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -61,10 +61,11 @@ bool EveryRowHasPicture(const TfrmMsg &viewer)
 
 } // namespace
 
-class TestMsgViewer : public QObject
+class TestMsgViewer : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void init();
     void showsFileAsRows();
     void pickingTableRefillsFromMemory();
@@ -79,14 +80,16 @@ private slots:
     void findFieldKeepsMatchingRows();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    // A folder apart for each case, with the file to view in it.
+    QString m_folder;
     QString m_path;
+    int m_case = 0;
 };
 
 void TestMsgViewer::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath(QStringLiteral("TEXT/ENGLISH/GAME/Y.MSG"));
+    m_folder = m_dir.filePath(QString::number(++m_case));
+    m_path = m_folder + QStringLiteral("/TEXT/ENGLISH/GAME/Y.MSG");
     QVERIFY(WriteTestFile(m_path, Fixture));
 }
 
@@ -186,7 +189,7 @@ void TestMsgViewer::unreadableFileGivesEmptyList_data()
 void TestMsgViewer::unreadableFileGivesEmptyList()
 {
     QFETCH(QString, name);
-    const QString path = m_dir->filePath(name);
+    const QString path = m_folder + '/' + name;
     TestServices kept;
     QWidget owner;
     auto *viewer = new TfrmMsg(&owner, path.toStdString(), kept.services());
@@ -301,5 +304,5 @@ void TestMsgViewer::findFieldKeepsMatchingRows()
     QCOMPARE(shown().size(), 4);
 }
 
-QTEST_MAIN(TestMsgViewer)
+CRATEVIEW_TEST_MAIN(TestMsgViewer)
 #include "tst_msgviewer.moc"

@@ -10,20 +10,22 @@
 #include "forms/profrm.h"
 #include "forms/textfrm.h"
 #include "frmbuilder.h"
+#include "scratchfixture.h"
 #include "viewerfiles.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-class TestOpenEntry : public QObject
+class TestOpenEntry : public QObject, ScratchFixture
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
     void choosesByLowerCasedFileName_data();
     void choosesByLowerCasedFileName();
     void msgViewerUsesStoredTable();
@@ -32,7 +34,6 @@ private slots:
     void textWindowConvertsAndFinds();
 
 private:
-    QTemporaryDir m_dir;
 };
 
 void TestOpenEntry::choosesByLowerCasedFileName_data()
@@ -183,5 +184,5 @@ void TestOpenEntry::textWindowConvertsAndFinds()
     QCOMPARE(window->TextView->textCursor().blockNumber(), 0);
 }
 
-QTEST_MAIN(TestOpenEntry)
+CRATEVIEW_TEST_MAIN(TestOpenEntry)
 #include "tst_openentry.moc"

@@ -5,11 +5,12 @@
 #include "fakedialogs.h"
 #include "fakelauncher.h"
 #include "forms/mainform.h"
+#include "scratchfixture.h"
 #include "testarchives.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -25,15 +26,12 @@ TForm1 *mainWindow()
 
 } // namespace
 
-class ProgramTest : public QObject
+class ProgramTest : public QObject, ScratchFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-
 private slots:
-    void initTestCase() { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
+    void initTestCase() { prepareScratchFolder(); }
 
     void theArgumentIsMadeAbsolute()
     {
@@ -103,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgramTest)
+CRATEVIEW_TEST_MAIN(ProgramTest)
 #include "tst_program.moc"

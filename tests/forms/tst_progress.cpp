@@ -10,6 +10,7 @@
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -383,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgressTest)
+CRATEVIEW_TEST_MAIN(ProgressTest)
 #include "tst_progress.moc"

@@ -3,13 +3,14 @@
 
 #include "platform/desktop/messageboxes.h"
 #include "platform/desktop/qtuserdialogs.h"
+#include "scratchfixture.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -27,11 +28,13 @@ void whenModalIsUp(std::function<void(QWidget *)> work)
 
 } // namespace
 
-class QtUserDialogsTest : public QObject
+class QtUserDialogsTest : public QObject, ScratchFixture
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { prepareScratchFolder(); }
+
     void messageBoxesLookAsAsked_data()
     {
         QTest::addColumn<int>("box");
@@ -67,8 +70,7 @@ private slots:
 
     void theOpenDialogTakesANameThatDoesNotExist()
     {
-        QTemporaryDir folder;
-        const QString typed = folder.filePath(QStringLiteral("not-there.dat"));
+        const QString typed = m_dir.filePath(QStringLiteral("not-there.dat"));
         whenModalIsUp([typed](QWidget *shown) {
             auto *dialog = qobject_cast<QFileDialog *>(shown);
             QVERIFY(dialog);
@@ -83,20 +85,20 @@ private slots:
 
     void theFolderPickerStartsWhereAskedAndCanMakeAFolder()
     {
-        QTemporaryDir folder;
-        whenModalIsUp([&folder](QWidget *shown) {
+        const QString folder = m_dir.filePath(QStringLiteral("picker"));
+        QVERIFY(QDir().mkpath(folder));
+        whenModalIsUp([folder](QWidget *shown) {
             auto *dialog = qobject_cast<QFileDialog *>(shown);
             QVERIFY(dialog);
-            QCOMPARE(dialog->directory().absolutePath(), folder.path());
+            QCOMPARE(dialog->directory().absolutePath(), folder);
             QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
             QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
-            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("made")));
-            dialog->selectFile(folder.filePath(QStringLiteral("made")));
+            QVERIFY(QDir(folder).mkdir(QStringLiteral("made")));
+            dialog->selectFile(folder + QStringLiteral("/made"));
             static_cast<QDialog *>(dialog)->accept();
         });
         desktop::QtUserDialogs dialogs;
-        QCOMPARE(dialogs.existingFolder(nullptr, QStringLiteral("Pick"), folder.path()),
-            folder.filePath(QStringLiteral("made")));
+        QCOMPARE(dialogs.existingFolder(nullptr, QStringLiteral("Pick"), folder), folder + QStringLiteral("/made"));
     }
 
     void aCancelledDialogAnswersNothing()
@@ -107,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QtUserDialogsTest)
+CRATEVIEW_TEST_MAIN(QtUserDialogsTest)
 #include "tst_qtuserdialogs.moc"

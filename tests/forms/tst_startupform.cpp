@@ -2,6 +2,7 @@
 // between opening and creating an archive, and the ways out without either.
 
 #include "forms/startup.h"
+#include "windowtest.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -222,5 +223,5 @@ void TestStartupForm::leavingWithoutCommand()
     QVERIFY(calls.openExisting.isEmpty());
 }
 
-QTEST_MAIN(TestStartupForm)
+CRATEVIEW_TEST_MAIN(TestStartupForm)
 #include "tst_startupform.moc"

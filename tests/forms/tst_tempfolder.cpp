@@ -5,12 +5,13 @@
 #include "fakelauncher.h"
 #include "forms/mainform.h"
 #include "platform/desktop/tempfolder.h"
+#include "scratchfixture.h"
 #include "testarchives.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,19 +32,12 @@ bool ensure(const QString &path)
 
 } // namespace
 
-class TempFolderTest : public QObject
+class TempFolderTest : public QObject, ScratchFixture
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
+    void initTestCase() { prepareScratchFolder(); }
 
     void createsAMissingFolderPrivate()
     {
@@ -128,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TempFolderTest)
+CRATEVIEW_TEST_MAIN(TempFolderTest)
 #include "tst_tempfolder.moc"

@@ -1,17 +1,6 @@
 #include "windowfixture.h"
 
-#include <QLocale>
 #include <QTest>
-
-void WindowFixture::prepareScratchFolder()
-{
-    QVERIFY(m_dir.isValid());
-    qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    // The user's settings (the recent archives) go below the scratch folder too.
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    // Numbers are written the way the tests expect them.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
 
 void WindowFixture::openWindow(QSize size)
 {

@@ -1,23 +1,19 @@
 #pragma once
-// What every main-window test case starts from: a scratch folder that also
-// holds the private viewing folder, scripted dialogs, a launcher that starts
-// nothing, and a shown main window that has already greeted the user (the
-// greeting has tests of its own).
+// What every main-window test case starts from: the scratch folder, scripted
+// dialogs, a launcher that starts nothing, and a shown main window that has
+// already greeted the user (the greeting has tests of its own).
 
 #include "fakedialogs.h"
 #include "fakelauncher.h"
 #include "forms/mainform.h"
+#include "scratchfixture.h"
 
 #include <QSize>
-#include <QTemporaryDir>
 #include <memory>
 
-class WindowFixture
+class WindowFixture : public ScratchFixture
 {
 protected:
-    // From initTestCase: viewing copies and settings go below the scratch
-    // folder, not the machine's; numbers are written in US English.
-    void prepareScratchFolder();
     // From init: a fresh window for the next case.
     void openWindow(QSize size = {});
     // From cleanup.
@@ -25,7 +21,6 @@ protected:
     // A path in the scratch folder, apart for each case.
     QString path(const QString &name) const;
 
-    QTemporaryDir m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
     FakeLauncher m_launcher;
     std::unique_ptr<TForm1> m_form;
