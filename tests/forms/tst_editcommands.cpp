@@ -196,8 +196,9 @@ private slots:
             QStringLiteral(
                 "Imported 2 files into the root; 1 entry of the same name replaced; 1 name given twice, the later "
                 "file kept"));
+        // The entry keeps the archive's spelling of its name.
         QCOMPARE(
-            archiveNames(*m_form->Archive), QStringList({"art\\a.frm", "art\\sub\\b.frm", "art\\sub\\c.frm", "D.TXT"}));
+            archiveNames(*m_form->Archive), QStringList({"art\\a.frm", "art\\sub\\b.frm", "art\\sub\\c.frm", "d.txt"}));
     }
 };
 
