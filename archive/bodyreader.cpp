@@ -1,7 +1,7 @@
 #include "archive/bodyreader.h"
 
+#include "archive/dat2format.h"
 #include "archive/daterrors.h"
-#include "archive/datformat.h"
 #include "archive/lzss.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ public:
     {
         const std::uint64_t limit = m_position < m_bodyEnd ? m_bodyEnd : m_dataEnd;
         const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(datformat::ChunkSize, limit > m_position ? limit - m_position : 0));
+            std::min<std::uint64_t>(dat2format::ChunkSize, limit > m_position ? limit - m_position : 0));
         if (want == 0)
             return Result::End;
         const auto got = m_archive.readSomeAt(m_buffer, want, m_position);
@@ -92,7 +92,7 @@ void reportWholePercents(const BodyLocation &where, const BodyReader::PercentFn 
     if (!onPercent || where.realSize == 0)
         return;
     const std::uint64_t chunks = std::max<std::uint64_t>(
-        1, (std::uint64_t(where.packedSize) + datformat::ChunkSize - 1) / datformat::ChunkSize);
+        1, (std::uint64_t(where.packedSize) + dat2format::ChunkSize - 1) / dat2format::ChunkSize);
     for (std::uint64_t i = 1; i <= chunks; ++i)
         onPercent(static_cast<std::uint32_t>(i * 100 / chunks));
 }
@@ -141,7 +141,7 @@ bool bodyIsPlausible(const BodyLocation &where)
     if (where.lzss)
         return where.realSize <= std::uint64_t(where.packedSize) * lzss::MaxExpansion;
     const std::uint64_t reachable = where.dataEnd - where.offset;
-    return where.realSize <= reachable * datformat::MaxInflateRatio + datformat::MaxInflateRatio;
+    return where.realSize <= reachable * dat2format::MaxInflateRatio + dat2format::MaxInflateRatio;
 }
 
 std::string bodyProblem(BodyState state)
@@ -165,7 +165,7 @@ std::string bodyProblem(BodyState state)
 
 BodyReader::BodyReader()
     : m_decompressor(libdeflate_alloc_decompressor()),
-      m_chunk(new unsigned char[datformat::ChunkSize]),
+      m_chunk(new unsigned char[dat2format::ChunkSize]),
       m_output(new unsigned char[OutputChunk])
 { }
 
@@ -327,7 +327,7 @@ BodyState BodyReader::decodeLzss(const platform::File &archive, const BodyLocati
 {
     // LZSS reads only the packed bytes, so the body's bounds are its own.
     switch (lzss::decodeBody(archive, where.framing, where.offset, where.packedSize, where.realSize, m_chunk.get(),
-        datformat::ChunkSize, sink)) {
+        dat2format::ChunkSize, sink)) {
     case lzss::BodyResult::Sound:
         return BodyState::Sound;
     case lzss::BodyResult::Damaged:

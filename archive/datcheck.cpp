@@ -12,11 +12,11 @@ namespace datcheck {
 
 namespace {
 
-void checkOrder(const std::vector<datformat::DatEntry> &records, Report &report)
+void checkOrder(const std::vector<dat2format::DatEntry> &records, Report &report)
 {
     std::vector<std::string_view> names;
     names.reserve(records.size());
-    for (const datformat::DatEntry &record : records)
+    for (const dat2format::DatEntry &record : records)
         names.push_back(record.name);
     for (const std::string_view name : names)
         if (!gameorder::gameFinds(names, name))
@@ -37,7 +37,7 @@ void checkOrder(const std::vector<datformat::DatEntry> &records, Report &report)
 }
 
 // Unused bytes and overlapping bodies, from the bodies' extents in the data area.
-void checkExtents(const std::vector<datformat::DatEntry> &records, std::uint64_t dataEnd, Report &report)
+void checkExtents(const std::vector<dat2format::DatEntry> &records, std::uint64_t dataEnd, Report &report)
 {
     struct Extent {
         std::uint64_t start;
@@ -45,7 +45,7 @@ void checkExtents(const std::vector<datformat::DatEntry> &records, std::uint64_t
         const std::string *name;
     };
     std::vector<Extent> extents;
-    for (const datformat::DatEntry &record : records) {
+    for (const dat2format::DatEntry &record : records) {
         const std::uint64_t start = std::min<std::uint64_t>(record.offset, dataEnd);
         const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(record.offset) + record.packedSize, dataEnd);
         if (end > start)
@@ -79,7 +79,7 @@ void checkExtents(const std::vector<datformat::DatEntry> &records, std::uint64_t
 Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
 {
     Report report;
-    const std::vector<datformat::DatEntry> records = archive.Records();
+    const std::vector<dat2format::DatEntry> records = archive.Records();
     report.archiveSize = archive.ArchiveSize();
     // The game's search and the packed data area are Fallout 2's; a Fallout 1
     // archive is checked for its bodies alone.

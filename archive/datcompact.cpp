@@ -28,12 +28,12 @@ struct BodyCopy {
 
 // Bodies are copied in the order their records first name them; records that
 // share a body keep sharing one copy.
-std::vector<BodyCopy> planCopies(std::vector<datformat::DatEntry> &records, std::uint64_t &dataEnd)
+std::vector<BodyCopy> planCopies(std::vector<dat2format::DatEntry> &records, std::uint64_t &dataEnd)
 {
     std::vector<BodyCopy> copies;
     std::unordered_map<std::uint64_t, std::uint64_t> copied;
     dataEnd = 0;
-    for (datformat::DatEntry &record : records) {
+    for (dat2format::DatEntry &record : records) {
         const std::uint64_t key = std::uint64_t(record.offset) << 32 | record.packedSize;
         const auto [at, fresh] = copied.try_emplace(key, dataEnd);
         if (fresh) {
@@ -117,10 +117,10 @@ DatResult TDatFile::Compact()
 
 bool TDatFile::compactLocked(DatResult &result)
 {
-    std::vector<datformat::DatEntry> records = Records();
+    std::vector<dat2format::DatEntry> records = Records();
     gameorder::sortForGame(records);
     const std::uint64_t oldDataEnd = DataEnd();
-    for (const datformat::DatEntry &record : records) {
+    for (const dat2format::DatEntry &record : records) {
         if (record.offset > oldDataEnd || record.packedSize > oldDataEnd - record.offset) {
             fail(DatError::Fatal, record.name + ": its body lies outside the data area");
             return false;
@@ -129,7 +129,7 @@ bool TDatFile::compactLocked(DatResult &result)
     std::uint64_t newDataEnd = 0;
     const std::vector<BodyCopy> copies = planCopies(records, newDataEnd);
     std::string directory;
-    if (!datformat::directoryBytes(records, newDataEnd, directory)) {
+    if (!dat2format::directoryBytes(records, newDataEnd, directory)) {
         fail(DatError::CannotWriteOutput, m_fileName + ": the directory would pass the format's limits");
         return false;
     }

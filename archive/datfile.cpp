@@ -1,8 +1,8 @@
 #include "archive/datfile.h"
 
 #include "archive/dat1format.h"
-#include "archive/datformat.h"
-#include "archive/importjournal.h"
+#include "archive/dat2format.h"
+#include "archive/recoveryfile.h"
 #include "archive/sidefiles.h"
 
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <new>
 #include <variant>
 
-using datformat::readU32;
+using dat2format::readU32;
 
 namespace {
 
@@ -40,24 +40,24 @@ void TDatFile::open(const std::string &fileName, Opening opening)
 
     const bool sound = LoadDirectory();
     const DatError loadError = m_errorCode;
-    m_recovery = importjournal::inspect(fileName, m_archive, sound);
+    m_recovery = recoveryfile::inspect(fileName, m_archive, sound);
     std::string notFallout1;
     switch (m_recovery.state) {
-    case importjournal::State::None:
-    case importjournal::State::Stale:
+    case recoveryfile::State::None:
+    case recoveryfile::State::Stale:
         if (!sound && !loadFallout1(notFallout1)) {
             fail(loadError, fileName + ": " + m_directoryFault + "; " + notFallout1);
             m_fileName.clear();
             return;
         }
         break;
-    case importjournal::State::Unusable:
+    case recoveryfile::State::Unusable:
         fail(DatError::CannotOpen,
             "A recovery file of an interrupted import is beside the archive but cannot be used: "
-                + importjournal::pathFor(fileName) + ". Move it away to open the archive as it is.");
+                + recoveryfile::pathFor(fileName) + ". Move it away to open the archive as it is.");
         m_fileName.clear();
         return;
-    case importjournal::State::Applies:
+    case recoveryfile::State::Applies:
         // The game reads only the archive: put its directory back at once
         // when this open may write it. Otherwise read as the recovery file
         // describes it until an open or a command that may write comes.
@@ -73,7 +73,7 @@ void TDatFile::open(const std::string &fileName, Opening opening)
     if (!m_readOnly && platform::isOwnRegularFile(sidefiles::compactionPath(fileName)))
         platform::removeFile(sidefiles::compactionPath(fileName));
 
-    m_ioBuffer.reset(new (std::nothrow) unsigned char[datformat::ChunkSize]);
+    m_ioBuffer.reset(new (std::nothrow) unsigned char[dat2format::ChunkSize]);
     if (!m_ioBuffer) {
         fail(DatError::NoMemory);
         m_fileName.clear();
@@ -99,13 +99,13 @@ bool TDatFile::openArchiveFile(const std::string &fileName, Opening opening)
                                      : withReason(fileName, error));
             return false;
         }
-        if (!m_archive.truncate(0) || !m_archive.writeAt(datformat::EmptyArchive, sizeof datformat::EmptyArchive, 0)
+        if (!m_archive.truncate(0) || !m_archive.writeAt(dat2format::EmptyArchive, sizeof dat2format::EmptyArchive, 0)
             || !m_archive.sync()) {
             fail(DatError::CannotWriteOutput, withReason(fileName, errno));
             return false;
         }
         // A fresh archive owes nothing to a write that was interrupted under the old one.
-        importjournal::discard(fileName);
+        recoveryfile::discard(fileName);
         m_archive.tryLock(platform::File::Lock::Shared);
         return true;
     }
@@ -148,8 +148,8 @@ bool TDatFile::beginWrite()
         fail(DatError::CannotOpen, m_fileName + ": The archive is in use by another program.");
         return false;
     }
-    if (m_recovery.state == importjournal::State::Applies) {
-        if (!importjournal::apply(m_fileName, m_archive, m_recovery)) {
+    if (m_recovery.state == recoveryfile::State::Applies) {
+        if (!recoveryfile::apply(m_fileName, m_archive, m_recovery)) {
             fail(DatError::CannotWriteOutput, withReason(m_fileName, errno));
             endWrite();
             return false;
@@ -170,17 +170,17 @@ void TDatFile::applyRecovery()
     if (m_readOnly || !m_archive.tryLock(platform::File::Lock::Exclusive))
         return;
     // A failed write leaves the recovery file, which still describes the archive.
-    if (importjournal::apply(m_fileName, m_archive, m_recovery))
+    if (recoveryfile::apply(m_fileName, m_archive, m_recovery))
         m_recovery = {};
     endWrite();
 }
 
 std::string TDatFile::RecoveryNotice() const
 {
-    if (m_recovery.state != importjournal::State::Applies)
+    if (m_recovery.state != recoveryfile::State::Applies)
         return {};
     return m_fileName + ": the archive on disk has lost its directory to an interrupted write, and the game cannot "
-        + "read it; its recovery file " + importjournal::pathFor(m_fileName)
+        + "read it; its recovery file " + recoveryfile::pathFor(m_fileName)
         + " holds the directory. Open the archive again as a user who may write it, with no other program "
           "using it, to put the directory back.";
 }
@@ -227,7 +227,7 @@ bool TDatFile::LoadDirectory()
 
     // The directory and trailer come from the file, or from the recovery file
     // when an interrupted write left the archive without them.
-    const bool recovering = m_recovery.state == importjournal::State::Applies;
+    const bool recovering = m_recovery.state == recoveryfile::State::Applies;
     const auto fileSize
         = recovering ? std::optional<std::uint64_t>(m_recovery.cutOffset + m_recovery.tail.size()) : m_archive.size();
     auto readTail = [&](void *buffer, std::size_t length, std::uint64_t offset) {
@@ -239,22 +239,22 @@ bool TDatFile::LoadDirectory()
         return true;
     };
 
-    unsigned char trailer[datformat::TrailerSize] = {};
+    unsigned char trailer[dat2format::TrailerSize] = {};
     if (!fileSize
-        || (*fileSize >= datformat::TrailerSize
-            && !readTail(trailer, sizeof trailer, *fileSize - datformat::TrailerSize))) {
+        || (*fileSize >= dat2format::TrailerSize
+            && !readTail(trailer, sizeof trailer, *fileSize - dat2format::TrailerSize))) {
         m_errorCode = DatError::InvalidOrTruncated;
         m_directoryFault = fileSize ? "the trailer cannot be read" : "its size cannot be read";
         return false;
     }
-    const auto parsed = datformat::parseTrailer(trailer, *fileSize);
-    if (const auto *refused = std::get_if<datformat::TrailerFault>(&parsed)) {
+    const auto parsed = dat2format::parseTrailer(trailer, *fileSize);
+    if (const auto *refused = std::get_if<dat2format::TrailerFault>(&parsed)) {
         m_errorCode = refused->code;
         m_directoryFault = refused->why;
         return false;
     }
-    const auto &where = std::get<datformat::DirectoryLocation>(parsed);
-    unsigned char count[datformat::CountSize];
+    const auto &where = std::get<dat2format::DirectoryLocation>(parsed);
+    unsigned char count[dat2format::CountSize];
     if (!readTail(count, sizeof count, where.directoryStart)) {
         m_errorCode = DatError::InvalidOrTruncated;
         m_directoryFault = "the directory's file count cannot be read";
@@ -263,7 +263,7 @@ bool TDatFile::LoadDirectory()
     const std::uint32_t fileCount = readU32(count);
     const std::size_t recordBytes = where.recordBytes();
     // Checked before the image is allocated: a count that cannot fit is a lie.
-    if (fileCount > recordBytes / (datformat::RecordOverhead + 1)) {
+    if (fileCount > recordBytes / (dat2format::RecordOverhead + 1)) {
         m_errorCode = DatError::NotSupported;
         m_directoryFault = "the directory counts " + std::to_string(fileCount) + " files, more than its "
             + std::to_string(recordBytes) + " bytes of records can hold";
@@ -278,13 +278,13 @@ bool TDatFile::LoadDirectory()
         m_directoryFault = "its directory of " + std::to_string(recordBytes) + " bytes does not fit in memory";
         return false;
     }
-    if (!readTail(image.data(), recordBytes, where.directoryStart + datformat::CountSize)) {
+    if (!readTail(image.data(), recordBytes, where.directoryStart + dat2format::CountSize)) {
         m_errorCode = DatError::InvalidOrTruncated;
         m_directoryFault = "the directory cannot be read";
         return false;
     }
     std::size_t usedBytes = 0;
-    if (!datformat::validateRecords(image.data(), image.size(), fileCount, usedBytes)) {
+    if (!dat2format::validateRecords(image.data(), image.size(), fileCount, usedBytes)) {
         m_errorCode = DatError::NotSupported;
         m_directoryFault = "a record of the directory runs past its end, or has a name of no bytes or of more than 255";
         return false;
@@ -304,7 +304,7 @@ bool TDatFile::LoadDirectory()
 bool TDatFile::loadFallout1(std::string &whyNot)
 {
     const auto fileSize = m_archive.size();
-    if (!fileSize || *fileSize > datformat::FormatLimit) {
+    if (!fileSize || *fileSize > dat2format::FormatLimit) {
         whyNot = std::string("no Fallout 1 directory either: ")
             + (fileSize ? "the file is larger than 4 GiB" : "its size cannot be read");
         return false;
@@ -316,12 +316,12 @@ bool TDatFile::loadFallout1(std::string &whyNot)
     }
     std::string image;
     for (const dat1format::Dat1Entry &entry : parsed.entries)
-        datformat::appendRecord(image,
+        dat2format::appendRecord(image,
             {entry.name, static_cast<std::uint8_t>(entry.coding), entry.realSize, entry.packedSize, entry.offset});
     m_directoryImage.assign(image.begin(), image.end());
     m_usedRecordBytes = image.size();
     m_fileCount = static_cast<std::uint32_t>(parsed.entries.size());
-    m_treeSize = static_cast<std::uint32_t>(datformat::CountSize + image.size());
+    m_treeSize = static_cast<std::uint32_t>(dat2format::CountSize + image.size());
     m_archiveSize = static_cast<std::uint32_t>(*fileSize);
     m_dataEnd = *fileSize;
     m_layout = ArchiveLayout::Fallout1;
@@ -338,9 +338,9 @@ std::uint32_t TDatFile::CountMatches(std::string_view pattern) const
     return count;
 }
 
-std::vector<datformat::DatEntry> TDatFile::Records() const
+std::vector<dat2format::DatEntry> TDatFile::Records() const
 {
-    return datformat::readRecords(m_directoryImage.data(), m_fileCount);
+    return dat2format::readRecords(m_directoryImage.data(), m_fileCount);
 }
 
 void TDatFile::ShowError()

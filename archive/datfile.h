@@ -8,15 +8,15 @@
 
 #include "archive/archivehost.h"
 #include "archive/bodyprefetcher.h"
+#include "archive/dat2format.h"
 #include "archive/daterrors.h"
-#include "archive/datformat.h"
 #include "archive/datrecords.h"
 #include "archive/datresult.h"
 #include "archive/directoryedit.h"
-#include "archive/importjournal.h"
 #include "archive/importnames.h"
 #include "archive/importpipeline.h"
 #include "archive/importsettings.h"
+#include "archive/recoveryfile.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -89,7 +89,7 @@ public:
     std::string VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing = {});
 
     // Every record, decoded, in directory order.
-    std::vector<datformat::DatEntry> Records() const;
+    std::vector<dat2format::DatEntry> Records() const;
 
     const std::string &FileName() const { return m_fileName; }
     // The archive could not be opened for writing: only reading commands work.
@@ -151,7 +151,7 @@ private:
     // Writes `records`, sorted into the game's order, as the directory after
     // the data that ends at `dataEnd`, flushes it and drops the recovery
     // point; false with the error set, the old directory put back.
-    bool commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd);
+    bool commitDirectory(std::vector<dat2format::DatEntry> records, std::uint64_t dataEnd);
     // What every import shares: the progress window, the archive taken and cut
     // at its directory after a recovery point, then the bodies that
     // `appendBodies` writes (`count` items) merged into the directory.
@@ -185,7 +185,7 @@ private:
     bool m_usable = true;
     // The directory an interrupted write left in a recovery file, read in
     // place of the archive's own until a writer puts it back on disk.
-    importjournal::Found m_recovery;
+    recoveryfile::Found m_recovery;
 
     std::vector<unsigned char> m_directoryImage;
     // Bytes of the directory image that FileCount records fill.

@@ -5,15 +5,15 @@
 // archive, happens on the calling thread, in the same order and with the same
 // bytes as when it deflates the files itself.
 
+#include "archive/bodydeflate.h"
+#include "archive/dat2format.h"
 #include "archive/datfile.h"
-#include "archive/datformat.h"
 #include "archive/directoryedit.h"
 #include "archive/gameorder.h"
-#include "archive/importbody.h"
-#include "archive/importjournal.h"
 #include "archive/importnames.h"
 #include "archive/importpipeline.h"
 #include "archive/importwriter.h"
+#include "archive/recoveryfile.h"
 #include "archive/samecontent.h"
 
 #include <cerrno>
@@ -38,14 +38,14 @@ DatResult TDatFile::runImport(std::uint32_t count, const std::function<void(Impo
     }
     if (!m_archive.truncate(directoryStart)) {
         fail(DatError::Fatal, m_fileName + ": " + std::strerror(errno));
-        importjournal::discard(m_fileName);
+        recoveryfile::discard(m_fileName);
         endWrite();
         m_host.endProgress();
         return finishCommand(result);
     }
-    importbody::PiecePool pool;
+    bodydeflate::PiecePool pool;
     ImportWriter writer(m_archive, m_fileName, m_host, pool, directoryStart,
-        directoryStart + datformat::CountSize + m_usedRecordBytes + datformat::TrailerSize);
+        directoryStart + dat2format::CountSize + m_usedRecordBytes + dat2format::TrailerSize);
     appendBodies(writer, result);
     if (writer.failed())
         fail(writer.errorCode(), writer.errorDetail());
@@ -54,7 +54,7 @@ DatResult TDatFile::runImport(std::uint32_t count, const std::function<void(Impo
     m_host.setStatus("Updating inforamtion ...");
     if (added == 0) {
         // Nothing came in: the archive is put back exactly as it was, order and all.
-        if (!importjournal::recover(m_fileName, m_archive))
+        if (!recoveryfile::recover(m_fileName, m_archive))
             fail(DatError::CannotWriteOutput, m_fileName + ": " + std::strerror(errno));
     } else {
         directoryedit::Merged merged = directoryedit::mergeImported(Records(), std::move(writer.added()));
@@ -94,12 +94,12 @@ DatResult TDatFile::ImportFiles(
         for (const std::string &sourcePath : files) {
             names.push_back(importnames::nameFor(sourcePath, baseFolder, archiveFolder));
             const importnames::ImportName &name = names.back();
-            const std::uint64_t recordSize = datformat::RecordOverhead + name.archiveName.size();
+            const std::uint64_t recordSize = dat2format::RecordOverhead + name.archiveName.size();
             // Whatever the files before it add, a file larger than this cannot fit.
-            const std::uint64_t largest = name.archiveName.size() > datformat::MaxNameLength
-                    || archiveSize + recordSize > datformat::FormatLimit
+            const std::uint64_t largest = name.archiveName.size() > dat2format::MaxNameLength
+                    || archiveSize + recordSize > dat2format::FormatLimit
                 ? 0
-                : datformat::FormatLimit - archiveSize - recordSize;
+                : dat2format::FormatLimit - archiveSize - recordSize;
             jobs.push_back({sourcePath, name.skipReason.empty(), largest});
         }
 
@@ -111,9 +111,9 @@ DatResult TDatFile::ImportFiles(
             if (pipeline->workerCount() == 0)
                 pipeline.reset();
         }
-        std::unique_ptr<importbody::Workspace> workspace;
+        std::unique_ptr<bodydeflate::Workspace> workspace;
         if (!pipeline)
-            workspace = std::make_unique<importbody::Workspace>(writer.pool());
+            workspace = std::make_unique<bodydeflate::Workspace>(writer.pool());
 
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::string &sourcePath = files[i];
@@ -127,11 +127,11 @@ DatResult TDatFile::ImportFiles(
                 if (pipeline) {
                     pipeline->moveTo(i);
                     while (!writer.done()) {
-                        std::vector<importbody::Event> events = pipeline->take(i);
+                        std::vector<bodydeflate::Event> events = pipeline->take(i);
                         writer.deliver(events);
                     }
                 } else {
-                    importbody::produce(sourcePath, jobs[i].largest, m_importSettings, *workspace, writer);
+                    bodydeflate::produce(sourcePath, jobs[i].largest, m_importSettings, *workspace, writer);
                 }
                 if (writer.failed())
                     break;
@@ -148,7 +148,7 @@ std::vector<bool> TDatFile::unchangedFiles(const std::vector<std::string> &files
     const std::vector<importnames::ImportName> &names, std::vector<importpipeline::Job> &jobs)
 {
     std::vector<bool> unchanged(files.size(), false);
-    const std::vector<datformat::DatEntry> records = Records();
+    const std::vector<dat2format::DatEntry> records = Records();
     std::unordered_map<std::string, std::size_t> byName;
     byName.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -166,7 +166,7 @@ std::vector<bool> TDatFile::unchangedFiles(const std::vector<std::string> &files
         const auto found = byName.find(key);
         if (found == byName.end() || timesGiven[key] != 1)
             continue;
-        const datformat::DatEntry &record = records[found->second];
+        const dat2format::DatEntry &record = records[found->second];
         BodyLocation where;
         where.packed = record.readsAsPacked();
         where.realSize = record.realSize;

@@ -5,10 +5,10 @@
 // would be. The other archive is opened for reading only.
 
 #include "archive/bodyreader.h"
+#include "archive/dat1entryinput.h"
 #include "archive/dat1format.h"
 #include "archive/datfile.h"
 #include "archive/directoryedit.h"
-#include "archive/entryinput.h"
 #include "archive/importwriter.h"
 
 DatResult TDatFile::ImportArchive(const std::string &otherPath, const std::string &archiveFolder)
@@ -26,18 +26,18 @@ DatResult TDatFile::ImportArchive(const std::string &otherPath, const std::strin
         return finishCommand({});
     }
 
-    const std::vector<datformat::DatEntry> records = other.Records();
+    const std::vector<dat2format::DatEntry> records = other.Records();
     const bool fallout1 = other.Layout() == ArchiveLayout::Fallout1;
     const auto count = static_cast<std::uint32_t>(records.size());
     return runImport(count, [&](ImportWriter &writer, DatResult &) {
-        importbody::Workspace workspace(writer.pool());
+        bodydeflate::Workspace workspace(writer.pool());
         BodyReader reader;
         const auto keepGoing = [this] {
             m_host.processMessages();
             return !m_cancelRequested;
         };
         for (std::uint32_t i = 0; i < count; ++i) {
-            const datformat::DatEntry &record = records[i];
+            const dat2format::DatEntry &record = records[i];
             // The name as listing and extraction give it.
             const std::string entryName = record.name.substr(0, record.name.find('\0'));
             const std::string name = archiveFolder + entryName;
@@ -62,10 +62,10 @@ DatResult TDatFile::ImportArchive(const std::string &otherPath, const std::strin
                 writer.start(entryName, name);
                 if (fallout1) {
                     // Whatever the entries before it add, a body larger than this cannot fit.
-                    const std::uint64_t taken = writer.archiveSize() + datformat::RecordOverhead + name.size();
-                    const std::uint64_t largest = taken > datformat::FormatLimit ? 0 : datformat::FormatLimit - taken;
-                    EntryInput input(other.m_archive, where);
-                    importbody::produce(input, record.realSize, largest, m_importSettings, workspace, writer);
+                    const std::uint64_t taken = writer.archiveSize() + dat2format::RecordOverhead + name.size();
+                    const std::uint64_t largest = taken > dat2format::FormatLimit ? 0 : dat2format::FormatLimit - taken;
+                    Dat1EntryInput input(other.m_archive, where);
+                    bodydeflate::produce(input, record.realSize, largest, m_importSettings, workspace, writer);
                 } else {
                     writer.copyBody(other.m_archive, where, record.packedFlag);
                 }

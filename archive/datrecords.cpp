@@ -32,7 +32,7 @@ DatRecordIterator::DatRecordIterator(const unsigned char *at, std::uint32_t inde
 
 DatRecordIterator &DatRecordIterator::operator++()
 {
-    m_at += datformat::readRecord(m_at).recordSize();
+    m_at += dat2format::readRecord(m_at).recordSize();
     ++m_index;
     decode();
     return *this;
@@ -42,5 +42,5 @@ void DatRecordIterator::decode()
 {
     // The end holds no record: nothing past the image is read.
     if (m_index < m_count)
-        m_record = DatRecord(datformat::readRecord(m_at), m_index + 1);
+        m_record = DatRecord(dat2format::readRecord(m_at), m_index + 1);
 }

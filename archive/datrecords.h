@@ -5,7 +5,7 @@
 // decoded in place from the directory image, which stays valid until the
 // archive's directory is read again.
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ class DatRecord
 {
 public:
     DatRecord() = default;
-    DatRecord(const datformat::RecordView &view, std::uint32_t scanIndex) : m_view(view), m_scanIndex(scanIndex) { }
+    DatRecord(const dat2format::RecordView &view, std::uint32_t scanIndex) : m_view(view), m_scanIndex(scanIndex) { }
 
     // The name as listing and extraction give it: a name that holds a zero byte ends there.
     std::string_view EntryName() const { return m_view.displayName(); }
@@ -44,7 +44,7 @@ public:
     std::string_view EntryFileName() const;
 
 private:
-    datformat::RecordView m_view;
+    dat2format::RecordView m_view;
     std::uint32_t m_scanIndex = 0;
 };
 

@@ -5,7 +5,7 @@
 
 #include "archive/datfile.h"
 #include "archive/gameorder.h"
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,30 +18,30 @@ bool TDatFile::saveRecoveryPoint()
         fail(DatError::Fatal, m_fileName + ": " + std::strerror(errno));
         return false;
     }
-    if (!importjournal::save(m_fileName, m_archive, directoryStart, tail.data(), tail.size())) {
-        fail(DatError::CannotCreateOutput, importjournal::pathFor(m_fileName) + ": " + std::strerror(errno));
+    if (!recoveryfile::save(m_fileName, m_archive, directoryStart, tail.data(), tail.size())) {
+        fail(DatError::CannotCreateOutput, recoveryfile::pathFor(m_fileName) + ": " + std::strerror(errno));
         return false;
     }
     return true;
 }
 
-bool TDatFile::commitDirectory(std::vector<datformat::DatEntry> records, std::uint64_t dataEnd)
+bool TDatFile::commitDirectory(std::vector<dat2format::DatEntry> records, std::uint64_t dataEnd)
 {
     gameorder::sortForGame(records);
     std::string directory;
-    if (!datformat::directoryBytes(records, dataEnd, directory)) {
+    if (!dat2format::directoryBytes(records, dataEnd, directory)) {
         fail(DatError::CannotWriteOutput, m_fileName + ": the directory would pass the format's limits");
-        importjournal::recover(m_fileName, m_archive);
+        recoveryfile::recover(m_fileName, m_archive);
         return false;
     }
     if (!m_archive.truncate(dataEnd) || !m_archive.writeAt(directory.data(), directory.size(), dataEnd)
         || !m_archive.sync()) {
         // Taken before the old directory is put back, which may change errno.
         fail(DatError::CannotWriteOutput, m_fileName + ": " + std::strerror(errno));
-        importjournal::recover(m_fileName, m_archive);
+        recoveryfile::recover(m_fileName, m_archive);
         return false;
     }
-    importjournal::discard(m_fileName);
+    recoveryfile::discard(m_fileName);
     return true;
 }
 
@@ -51,8 +51,8 @@ DatResult TDatFile::DeleteEntries(const std::vector<std::string> &items)
     DatResult result;
     if (!beginWrite())
         return finishCommand(result);
-    const std::vector<datformat::DatEntry> records = Records();
-    std::vector<datformat::DatEntry> kept = directoryedit::deleteItems(records, items, result.unmatched);
+    const std::vector<dat2format::DatEntry> records = Records();
+    std::vector<dat2format::DatEntry> kept = directoryedit::deleteItems(records, items, result.unmatched);
     if (result.unmatched.empty()) {
         const auto removed = static_cast<std::uint32_t>(records.size() - kept.size());
         if (saveRecoveryPoint() && commitDirectory(std::move(kept), DataEnd()))
@@ -69,7 +69,7 @@ DatResult TDatFile::RenameEntry(const std::string &from, const std::string &to)
     DatResult result;
     if (!beginWrite())
         return finishCommand(result);
-    std::vector<datformat::DatEntry> records = Records();
+    std::vector<dat2format::DatEntry> records = Records();
     const directoryedit::RenameOutcome outcome = directoryedit::renameItem(records, from, to);
     result.refusal = outcome.refusal;
     result.refusedName = outcome.name;

@@ -41,10 +41,10 @@ long long ItemMatcher::match(std::string_view name) const
     return found;
 }
 
-ArchiveSpelling::ArchiveSpelling(const std::vector<datformat::DatEntry> &records)
+ArchiveSpelling::ArchiveSpelling(const std::vector<dat2format::DatEntry> &records)
 {
     m_entries.reserve(records.size());
-    for (const datformat::DatEntry &record : records) {
+    for (const dat2format::DatEntry &record : records) {
         std::string key = gameorder::matchKey(record.name);
         learnFolders(record.name, key);
         m_entries.try_emplace(std::move(key), record.name);
@@ -80,11 +80,11 @@ std::string ArchiveSpelling::spell(std::string_view name)
     return spelled;
 }
 
-Merged mergeImported(std::vector<datformat::DatEntry> records, std::vector<datformat::DatEntry> added)
+Merged mergeImported(std::vector<dat2format::DatEntry> records, std::vector<dat2format::DatEntry> added)
 {
     Merged result;
     ArchiveSpelling spelling(records);
-    for (datformat::DatEntry &record : added)
+    for (dat2format::DatEntry &record : added)
         record.name = spelling.spell(record.name);
     // The last record of each imported name wins.
     std::unordered_map<std::string, std::size_t> lastOf;
@@ -96,7 +96,7 @@ Merged mergeImported(std::vector<datformat::DatEntry> records, std::vector<datfo
         }
     }
     result.records.reserve(records.size() + lastOf.size());
-    for (datformat::DatEntry &record : records) {
+    for (dat2format::DatEntry &record : records) {
         if (lastOf.count(gameorder::matchKey(record.name)) != 0)
             ++result.replaced;
         else
@@ -108,14 +108,14 @@ Merged mergeImported(std::vector<datformat::DatEntry> records, std::vector<datfo
     return result;
 }
 
-std::vector<datformat::DatEntry> deleteItems(const std::vector<datformat::DatEntry> &records,
+std::vector<dat2format::DatEntry> deleteItems(const std::vector<dat2format::DatEntry> &records,
     const std::vector<std::string> &items, std::vector<std::string> &unmatched)
 {
     const ItemMatcher matcher(items);
     std::vector<bool> used(items.size(), false);
-    std::vector<datformat::DatEntry> kept;
+    std::vector<dat2format::DatEntry> kept;
     kept.reserve(records.size());
-    for (const datformat::DatEntry &record : records) {
+    for (const dat2format::DatEntry &record : records) {
         const long long item = matcher.match(record.name);
         if (item < 0)
             kept.push_back(record);
@@ -137,7 +137,7 @@ std::vector<datformat::DatEntry> deleteItems(const std::vector<datformat::DatEnt
 
 bool isStorableName(std::string_view name)
 {
-    if (name.empty() || name.size() > datformat::MaxNameLength)
+    if (name.empty() || name.size() > dat2format::MaxNameLength)
         return false;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
@@ -153,7 +153,7 @@ bool isStorableName(std::string_view name)
     }
 }
 
-RenameOutcome renameItem(std::vector<datformat::DatEntry> &records, std::string_view from, std::string_view to)
+RenameOutcome renameItem(std::vector<dat2format::DatEntry> &records, std::string_view from, std::string_view to)
 {
     const std::string fromKey = itemKey(from);
     std::string target(to);
@@ -183,7 +183,7 @@ RenameOutcome renameItem(std::vector<datformat::DatEntry> &records, std::string_
         if (!moving[i])
             staying.insert(gameorder::matchKey(records[i].name));
     for (const auto &[index, name] : moves) {
-        if (name.size() > datformat::MaxNameLength)
+        if (name.size() > dat2format::MaxNameLength)
             return {RenameRefusal::NameTooLong, name};
         if (staying.count(gameorder::matchKey(name)) != 0)
             return {RenameRefusal::NameTaken, name};

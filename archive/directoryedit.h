@@ -4,7 +4,7 @@
 // (letters in either case, '/' or '\'); an item names a file, or a folder
 // with everything below it. Nothing here touches a file.
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ private:
 class ArchiveSpelling
 {
 public:
-    explicit ArchiveSpelling(const std::vector<datformat::DatEntry> &records);
+    explicit ArchiveSpelling(const std::vector<dat2format::DatEntry> &records);
     // `name` with the archive's spelling; later names follow the folders it adds.
     std::string spell(std::string_view name);
 
@@ -51,15 +51,15 @@ private:
 // record of `added` replaces an earlier one of the same name. Added records
 // are spelled as the archive spells them (ArchiveSpelling).
 struct Merged {
-    std::vector<datformat::DatEntry> records;
+    std::vector<dat2format::DatEntry> records;
     std::uint32_t replaced = 0;
     std::vector<std::string> addedTwice;
 };
-Merged mergeImported(std::vector<datformat::DatEntry> records, std::vector<datformat::DatEntry> added);
+Merged mergeImported(std::vector<dat2format::DatEntry> records, std::vector<dat2format::DatEntry> added);
 
 // Removes what the items name; `unmatched` receives the items that name
 // nothing, and then nothing is removed.
-std::vector<datformat::DatEntry> deleteItems(const std::vector<datformat::DatEntry> &records,
+std::vector<dat2format::DatEntry> deleteItems(const std::vector<dat2format::DatEntry> &records,
     const std::vector<std::string> &items, std::vector<std::string> &unmatched);
 
 enum class RenameRefusal { None, NothingNamed, BadName, NameTooLong, NameTaken };
@@ -76,7 +76,7 @@ struct RenameOutcome {
 // Refused, with `records` unchanged, when `to` is no storable name, when a
 // result would be over 255 bytes, or when the game would take a result for an
 // entry that stays.
-RenameOutcome renameItem(std::vector<datformat::DatEntry> &records, std::string_view from, std::string_view to);
+RenameOutcome renameItem(std::vector<dat2format::DatEntry> &records, std::string_view from, std::string_view to);
 
 // Whether `name` can be stored: extraction would give it back. Not empty, at
 // most 255 bytes, no drive, and no empty, "." or ".." component.

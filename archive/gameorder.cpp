@@ -54,10 +54,10 @@ bool matchLess(std::string_view a, std::string_view b)
     });
 }
 
-void sortForGame(std::vector<datformat::DatEntry> &records)
+void sortForGame(std::vector<dat2format::DatEntry> &records)
 {
     std::stable_sort(records.begin(), records.end(),
-        [](const datformat::DatEntry &a, const datformat::DatEntry &b) { return compareNames(a.name, b.name) < 0; });
+        [](const dat2format::DatEntry &a, const dat2format::DatEntry &b) { return compareNames(a.name, b.name) < 0; });
 }
 
 bool gameFinds(const std::vector<std::string_view> &names, std::string_view name)

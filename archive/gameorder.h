@@ -5,7 +5,7 @@
 // the first zero byte. A directory it can read whole is sorted in that order
 // and holds no two names that compare equal.
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ bool beginsAsMatched(std::string_view name, std::string_view prefix);
 bool matchLess(std::string_view a, std::string_view b);
 
 // Sorts into the game's order; names that compare equal keep their order.
-void sortForGame(std::vector<datformat::DatEntry> &records);
+void sortForGame(std::vector<dat2format::DatEntry> &records);
 
 // Whether the game's binary search over `names`, in this order, finds a name
 // that compares equal to `name`.

@@ -1,7 +1,7 @@
 #include "archive/importnames.h"
 
 #include "archive/archivepath.h"
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 #include "archive/directoryedit.h"
 
 #include <algorithm>
@@ -22,9 +22,9 @@ ImportName nameFor(const std::string &sourcePath, const std::string &baseFolder,
     const std::string relativeFolder
         = archivepath::fromDisk(relative.substr(0, relative.find_last_of(archivepath::DiskSeparator) + 1));
     result.archiveName
-        = archiveFolder + relativeFolder + archivepath::diskFileName(sourcePath).substr(0, datformat::MaxNameLength);
+        = archiveFolder + relativeFolder + archivepath::diskFileName(sourcePath).substr(0, dat2format::MaxNameLength);
     // A name over 255 bytes stops the import with an error of its own.
-    if (result.archiveName.size() <= datformat::MaxNameLength && !directoryedit::isStorableName(result.archiveName))
+    if (result.archiveName.size() <= dat2format::MaxNameLength && !directoryedit::isStorableName(result.archiveName))
         result.skipReason = "extraction would refuse its name in the archive, " + result.archiveName;
     return result;
 }

@@ -22,21 +22,21 @@ constexpr std::chrono::milliseconds GatherAtMost(20);
 
 // What an event holds in memory, as the budget counts it: its bytes, and a
 // little for itself so that bodiless events cannot pile up without end.
-std::uint64_t costOf(const std::vector<importbody::Event> &events)
+std::uint64_t costOf(const std::vector<bodydeflate::Event> &events)
 {
     std::uint64_t cost = 0;
-    for (const importbody::Event &event : events)
+    for (const bodydeflate::Event &event : events)
         cost += event.piece.capacity + 512 + event.percents.size();
     return cost;
 }
 
 } // namespace
 
-class Pipeline::WorkerSink : public importbody::Sink
+class Pipeline::WorkerSink : public bodydeflate::Sink
 {
 public:
     explicit WorkerSink(Pipeline &pipeline) : m_pipeline(pipeline) { }
-    bool deliver(std::vector<importbody::Event> &events) override { return m_pipeline.deposit(index, events); }
+    bool deliver(std::vector<bodydeflate::Event> &events) override { return m_pipeline.deposit(index, events); }
     bool stopped() const override { return m_pipeline.m_stopFlag.load(std::memory_order_relaxed); }
 
     std::size_t index = 0;
@@ -45,7 +45,7 @@ private:
     Pipeline &m_pipeline;
 };
 
-Pipeline::Pipeline(const std::vector<Job> &jobs, const ImportSettings &settings, importbody::PiecePool &pool)
+Pipeline::Pipeline(const std::vector<Job> &jobs, const ImportSettings &settings, bodydeflate::PiecePool &pool)
     : m_jobs(jobs), m_settings(settings), m_pool(pool), m_waiting(jobs.size()), m_waitingCost(jobs.size(), 0)
 {
     const std::size_t wanted = std::min<std::size_t>(settings.workers, jobs.size());
@@ -83,7 +83,7 @@ bool Pipeline::runGathered(std::size_t index) const
     return true;
 }
 
-std::vector<importbody::Event> Pipeline::take(std::size_t index)
+std::vector<bodydeflate::Event> Pipeline::take(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     // Woken once for a run of files rather than once for each, since every
@@ -94,8 +94,8 @@ std::vector<importbody::Event> Pipeline::take(std::size_t index)
     while (m_waiting[index].empty() || (!waitedLong && !runGathered(index)))
         waitedLong = m_writerWake.wait_for(lock, GatherAtMost) == std::cv_status::timeout || waitedLong;
     m_writerWaits = false;
-    std::vector<importbody::Event> events = std::move(m_waiting[index]);
-    m_waiting[index] = std::vector<importbody::Event>();
+    std::vector<bodydeflate::Event> events = std::move(m_waiting[index]);
+    m_waiting[index] = std::vector<bodydeflate::Event>();
     m_queued -= m_waitingCost[index];
     m_waitingCost[index] = 0;
     lock.unlock();
@@ -122,14 +122,14 @@ bool Pipeline::fits(std::size_t index, std::uint64_t cost) const
     return others == 0 || others + cost <= budget;
 }
 
-bool Pipeline::deposit(std::size_t index, std::vector<importbody::Event> &events)
+bool Pipeline::deposit(std::size_t index, std::vector<bodydeflate::Event> &events)
 {
     const std::uint64_t cost = costOf(events);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_workerWake.wait(lock, [&] { return m_stopped || fits(index, cost); });
     if (m_stopped)
         return false;
-    std::vector<importbody::Event> &waiting = m_waiting[index];
+    std::vector<bodydeflate::Event> &waiting = m_waiting[index];
     if (waiting.empty())
         waiting = std::move(events);
     else
@@ -145,7 +145,7 @@ bool Pipeline::deposit(std::size_t index, std::vector<importbody::Event> &events
 
 void Pipeline::work()
 {
-    importbody::Workspace workspace(m_pool);
+    bodydeflate::Workspace workspace(m_pool);
     WorkerSink sink(*this);
     while (!m_stopFlag.load(std::memory_order_relaxed)) {
         const std::size_t index = m_nextJob.fetch_add(1);
@@ -155,7 +155,7 @@ void Pipeline::work()
         if (!job.wanted)
             continue;
         sink.index = index;
-        importbody::produce(job.sourcePath, job.largest, m_settings, workspace, sink);
+        bodydeflate::produce(job.sourcePath, job.largest, m_settings, workspace, sink);
     }
 }
 

@@ -5,7 +5,7 @@
 // that is ahead waits once the queue holds its budget, except for the file
 // being written, which may always go on.
 
-#include "archive/importbody.h"
+#include "archive/bodydeflate.h"
 #include "archive/importsettings.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@ struct Job {
     std::string sourcePath;
     // False for a file that is not imported at all: no events come for it.
     bool wanted = true;
-    // Files larger than this are measured but not deflated (see importbody::produce).
+    // Files larger than this are measured but not deflated (see bodydeflate::produce).
     std::uint64_t largest = 0;
 };
 
@@ -31,7 +31,7 @@ class Pipeline
 {
 public:
     // Starts `settings.workers` threads on `jobs`, which must outlive the pipeline.
-    Pipeline(const std::vector<Job> &jobs, const ImportSettings &settings, importbody::PiecePool &pool);
+    Pipeline(const std::vector<Job> &jobs, const ImportSettings &settings, bodydeflate::PiecePool &pool);
     // Stops and waits for the workers.
     ~Pipeline();
     Pipeline(const Pipeline &) = delete;
@@ -43,27 +43,27 @@ public:
     // The file the writer takes next; it may go beyond the budget.
     void moveTo(std::size_t index);
     // The events of file `index` that have come so far; waits for at least one.
-    std::vector<importbody::Event> take(std::size_t index);
+    std::vector<bodydeflate::Event> take(std::size_t index);
     // No more files are wanted: the workers give up what they are doing.
     void stop();
 
 private:
     class WorkerSink;
     void work();
-    bool deposit(std::size_t index, std::vector<importbody::Event> &events);
+    bool deposit(std::size_t index, std::vector<bodydeflate::Event> &events);
     bool fits(std::size_t index, std::uint64_t cost) const;
     // The files from `index` on that the writer would take in one go are there.
     bool runGathered(std::size_t index) const;
 
     const std::vector<Job> &m_jobs;
     const ImportSettings m_settings;
-    importbody::PiecePool &m_pool;
+    bodydeflate::PiecePool &m_pool;
 
     std::mutex m_mutex;
     std::condition_variable m_writerWake;
     std::condition_variable m_workerWake;
     // Events waiting for each file, and what they cost the budget.
-    std::vector<std::vector<importbody::Event>> m_waiting;
+    std::vector<std::vector<bodydeflate::Event>> m_waiting;
     std::vector<std::uint64_t> m_waitingCost;
     std::uint64_t m_queued = 0;
     std::size_t m_current = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-namespace importbody {
+namespace bodydeflate {
 
 namespace {
 
@@ -70,4 +70,4 @@ unsigned char *Workspace::readBlock()
     return m_readBlock.get();
 }
 
-} // namespace importbody
+} // namespace bodydeflate

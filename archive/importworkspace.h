@@ -10,7 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace importbody {
+namespace bodydeflate {
 
 // Bytes of a body: deflated output, or the file's own bytes.
 struct Piece {
@@ -60,4 +60,4 @@ inline constexpr std::size_t PieceSize = 256 * 1024;
 // Bytes read from a disk file at a time; deflate still takes them 64 KB at a time.
 inline constexpr std::size_t ReadBlockSize = 1 << 20;
 
-} // namespace importbody
+} // namespace bodydeflate

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-using importbody::Ending;
-using importbody::Event;
-using importbody::EventKind;
+using bodydeflate::Ending;
+using bodydeflate::Event;
+using bodydeflate::EventKind;
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr std::uint64_t WritebackEvery = std::uint64_t(8) << 20;
 } // namespace
 
 ImportWriter::ImportWriter(platform::File &archive, const std::string &archivePath, ArchiveHost &host,
-    importbody::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize)
+    bodydeflate::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize)
     : m_archive(archive),
       m_archivePath(archivePath),
       m_host(host),
@@ -82,13 +82,13 @@ void ImportWriter::act(Event &event)
 
 bool ImportWriter::admit(std::uint64_t growth)
 {
-    if (m_name->size() > datformat::MaxNameLength) {
+    if (m_name->size() > dat2format::MaxNameLength) {
         fail(DatError::CannotWriteOutput,
             *m_source + ": its name in the archive would be longer than 255 bytes: " + *m_name);
         return false;
     }
-    const std::uint64_t recordSize = datformat::RecordOverhead + m_name->size();
-    if (growth > datformat::FormatLimit || m_archiveSize + growth + recordSize > datformat::FormatLimit) {
+    const std::uint64_t recordSize = dat2format::RecordOverhead + m_name->size();
+    if (growth > dat2format::FormatLimit || m_archiveSize + growth + recordSize > dat2format::FormatLimit) {
         fail(DatError::CannotWriteOutput, *m_source + ": the archive would grow past 4 GiB");
         return false;
     }
@@ -132,7 +132,7 @@ void ImportWriter::add(std::uint8_t packed)
         m_archive.startWriteback(m_writtenBack, m_offset - m_writtenBack);
         m_writtenBack = m_offset;
     }
-    m_archiveSize += m_written + datformat::RecordOverhead + m_name->size();
+    m_archiveSize += m_written + dat2format::RecordOverhead + m_name->size();
     m_done = true;
 }
 

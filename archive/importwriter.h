@@ -5,23 +5,23 @@
 // takes the same path to the disk and the same limits.
 
 #include "archive/archivehost.h"
+#include "archive/bodydeflate.h"
 #include "archive/bodyreader.h"
+#include "archive/dat2format.h"
 #include "archive/daterrors.h"
-#include "archive/datformat.h"
-#include "archive/importbody.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class ImportWriter : public importbody::Sink
+class ImportWriter : public bodydeflate::Sink
 {
 public:
     // The archive at `archivePath` is cut at its directory, at `bodiesStart`,
     // and would end at `archiveSize` with the old directory still counted.
     // Bodies are written from `bodiesStart` on.
     ImportWriter(platform::File &archive, const std::string &archivePath, ArchiveHost &host,
-        importbody::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize);
+        bodydeflate::PiecePool &pool, std::uint64_t bodiesStart, std::uint64_t archiveSize);
 
     // The next body is `source`'s (a disk path or an entry's name), to be stored as `name`.
     void start(const std::string &source, const std::string &name);
@@ -30,36 +30,36 @@ public:
     void copyBody(const platform::File &from, const BodyLocation &where, std::uint8_t flag);
     bool done() const { return m_done; }
     bool failed() const { return m_failed; }
-    std::vector<datformat::DatEntry> &added() { return m_added; }
+    std::vector<dat2format::DatEntry> &added() { return m_added; }
     // Where the bodies written so far end: the next body's offset.
     std::uint64_t bodiesEnd() const { return m_offset; }
     // Why the import stopped, once failed().
     DatError errorCode() const { return m_errorCode; }
     const std::string &errorDetail() const { return m_errorDetail; }
-    importbody::PiecePool &pool() { return m_pool; }
+    bodydeflate::PiecePool &pool() { return m_pool; }
     // What the archive would measure with the old directory and every record added so far.
     std::uint64_t archiveSize() const { return m_archiveSize; }
 
-    bool deliver(std::vector<importbody::Event> &events) override;
+    bool deliver(std::vector<bodydeflate::Event> &events) override;
 
 private:
-    void act(importbody::Event &event);
+    void act(bodydeflate::Event &event);
     // Refuses, before anything is written, a body that the format cannot
     // describe once it adds `growth` bytes.
     bool admit(std::uint64_t growth);
-    void finish(importbody::Ending ending, int error);
+    void finish(bodydeflate::Ending ending, int error);
     void add(std::uint8_t packed);
     void fail(DatError code, std::string detail);
 
     platform::File &m_archive;
     const std::string &m_archivePath;
     ArchiveHost &m_host;
-    importbody::PiecePool &m_pool;
+    bodydeflate::PiecePool &m_pool;
     // The write cursor: where the next body goes.
     std::uint64_t m_offset;
     // Nothing may take this past the format's 4 GiB.
     std::uint64_t m_archiveSize;
-    std::vector<datformat::DatEntry> m_added;
+    std::vector<dat2format::DatEntry> m_added;
     // Where the bodies not yet sent on their way to the disk begin.
     std::uint64_t m_writtenBack;
 

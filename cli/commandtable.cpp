@@ -122,8 +122,8 @@ std::string encodingNames()
     std::string names;
     for (int i = 0; i < crateview::TextEncodingCount; ++i) {
         const auto encoding = static_cast<crateview::TextEncoding>(i);
-        if (!crateview::IsCodeTable(encoding) && encoding != crateview::TextEncoding::Guess)
-            names += std::string(crateview::EncodingName(encoding)) + ", ";
+        if (!crateview::isCodeTable(encoding) && encoding != crateview::TextEncoding::Guess)
+            names += std::string(crateview::encodingName(encoding)) + ", ";
     }
     return names + "guess";
 }
@@ -135,15 +135,15 @@ int runMsg(const Command &command, const Arguments &arguments)
         return usageError(command.name, "--table and --encoding: give one of them");
     if (arguments.has("--table")) {
         const std::string name = arguments.value("--table");
-        const auto table = crateview::EncodingByName(name);
-        if (!table || !crateview::IsCodeTable(*table))
+        const auto table = crateview::encodingByName(name);
+        if (!table || !crateview::isCodeTable(*table))
             return usageError(command.name, withValue("--table", name) + ": no code table; one of Levaja, Fargus");
         return printMsg(file, *table);
     }
     if (arguments.has("--encoding")) {
         const std::string name = arguments.value("--encoding");
-        const auto encoding = crateview::EncodingByName(name);
-        if (encoding && crateview::IsCodeTable(*encoding))
+        const auto encoding = crateview::encodingByName(name);
+        if (encoding && crateview::isCodeTable(*encoding))
             return usageError(command.name, withValue("--encoding", name) + ": a code table; give --table " + name);
         if (!encoding)
             return usageError(

@@ -63,7 +63,7 @@ int convertFirstFrame(const std::string &file, const std::string &out)
     }
     return writePicture(out,
         pictureKindOf(out) == PictureKind::Bmp ? frm.bmpFile()
-                                               : crateview::IndexedPng(frm.frameWidth(), frm.frameHeight(),
+                                               : crateview::indexedPng(frm.frameWidth(), frm.frameHeight(),
                                                    frm.pixels(), frm.palette(), false, keepGoing));
 }
 
@@ -93,7 +93,7 @@ int printMsg(const std::string &file, crateview::TextEncoding encoding)
         if (TerminalHost::interrupted())
             return interrupted();
         for (const std::string *column : {&row.value, &row.value2, &row.data}) {
-            out += crateview::EscapeMsgColumn(*column);
+            out += crateview::escapeMsgColumn(*column);
             out.push_back(column == &row.data ? '\n' : '\t');
         }
     }
@@ -108,7 +108,7 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
 
     crateview::Palette palette = crateview::FramePalette;
     if (!options.palette.empty()) {
-        const auto pal = crateview::ReadPalFile(options.palette);
+        const auto pal = crateview::readPalFile(options.palette);
         if (!pal)
             return failed(options.palette, "this is no palette of 256 colours.");
         palette = pal->colours;
@@ -158,8 +158,8 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
     }
     return writePicture(out,
         pictureKindOf(out) == PictureKind::Bmp
-            ? crateview::IndexedBmp(width, height, pixels, palette, keepGoing)
-            : crateview::IndexedPng(width, height, pixels, palette, options.transparent, keepGoing));
+            ? crateview::indexedBmp(width, height, pixels, palette, keepGoing)
+            : crateview::indexedPng(width, height, pixels, palette, options.transparent, keepGoing));
 }
 
 } // namespace cli

@@ -213,7 +213,7 @@ crateview::Palette TFrmForm::shownPalette() const
 {
     if (!CycleBox->isChecked())
         return m_palette;
-    return crateview::CycledPalette(m_palette, static_cast<std::uint64_t>(m_cycleClock.elapsed()));
+    return crateview::cycledPalette(m_palette, static_cast<std::uint64_t>(m_cycleClock.elapsed()));
 }
 
 void TFrmForm::paletteChosen(int index)
@@ -226,7 +226,7 @@ void TFrmForm::paletteChosen(int index)
     } else if (index == fileItem) {
         const QString path = m_services.dialogs.openFileName(this, QStringLiteral("Palettes (*.pal);;All files (*)"));
         if (!path.isEmpty()) {
-            pal = crateview::ReadPalFile(diskPath(path));
+            pal = crateview::readPalFile(diskPath(path));
             failed = QFileInfo(path).fileName();
             if (pal) {
                 // The file stays in the list, so it can be chosen again.
@@ -237,7 +237,7 @@ void TFrmForm::paletteChosen(int index)
     } else if (static_cast<std::size_t>(index - 1) < m_archivePalettes.size()) {
         const std::string &name = m_archivePalettes[static_cast<std::size_t>(index - 1)];
         if (const auto bytes = m_services.readArchiveEntry(name))
-            pal = crateview::ReadPal(*bytes);
+            pal = crateview::readPal(*bytes);
         failed = displayText(name);
     }
     const QSignalBlocker blocker(PaletteList);
@@ -324,7 +324,7 @@ void TFrmForm::exportFrame()
     const QString path = m_services.dialogs.saveFileName(this, QStringLiteral("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
-    const auto png = crateview::IndexedPng(
+    const auto png = crateview::indexedPng(
         frame.width, frame.height, m_image.pixels(frame), m_palette, TransparentBox->isChecked());
     if (png.empty() || !platform::replaceFileContent(diskPath(path), png.data(), png.size(), 0666, false))
         m_services.dialogs.message(
@@ -353,7 +353,7 @@ void TFrmForm::exportSheet()
     if (path.isEmpty())
         return;
     const auto png
-        = crateview::IndexedPng(sheet.width, sheet.height, sheet.pixels, m_palette, TransparentBox->isChecked());
+        = crateview::indexedPng(sheet.width, sheet.height, sheet.pixels, m_palette, TransparentBox->isChecked());
     if (png.empty() || !platform::replaceFileContent(diskPath(path), png.data(), png.size(), 0666, false))
         m_services.dialogs.message(
             this, {QStringLiteral("Error"), QStringLiteral("Cannot write %1.").arg(path), QMessageBox::Critical});

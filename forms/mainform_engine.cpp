@@ -50,7 +50,7 @@ QString refusalText(const DatResult &outcome, const std::string &from)
         return QStringLiteral("Nothing in the archive is named %1.").arg(displayText(from));
     case RenameRefusal::BadName:
         // A name past the format's length is refused with the bad names.
-        if (outcome.refusedName.size() > datformat::MaxNameLength)
+        if (outcome.refusedName.size() > dat2format::MaxNameLength)
             return QStringLiteral("%1 is longer than the 255 bytes a name may have.").arg(name);
         return QStringLiteral("%1 cannot be stored: a name must not be empty or have an empty, \".\" or \"..\" part.")
             .arg(name);

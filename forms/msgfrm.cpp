@@ -97,7 +97,7 @@ void TfrmMsg::showChoice(crateview::TextEncoding encoding)
     const QSignalBlocker blockTables(ComboBox1);
     const QSignalBlocker blockEncodings(EncodingList);
     EncodingList->setCurrentIndex(static_cast<int>(encoding));
-    if (crateview::IsCodeTable(encoding))
+    if (crateview::isCodeTable(encoding))
         ComboBox1->setCurrentIndex(static_cast<int>(encoding));
     FillList();
 }
@@ -111,7 +111,7 @@ void TfrmMsg::FillList()
     QString status = QStringLiteral("File: ") + m_shownName;
     if (chosen == crateview::TextEncoding::Guess)
         status += QStringLiteral("  (guessed: %1)")
-                      .arg(QString::fromUtf8(crateview::EncodingName(m_file.resolve(chosen)).data()));
+                      .arg(QString::fromUtf8(crateview::encodingName(m_file.resolve(chosen)).data()));
     StatusPanel0->setText(status);
     FilterRows();
 }

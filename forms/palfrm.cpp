@@ -62,7 +62,7 @@ void PaletteGrid::mouseMoveEvent(QMouseEvent *event)
 }
 
 TPalForm::TPalForm(QWidget *owner, const std::string &fileName)
-    : QWidget(owner, Qt::Window), StatusLabel(new QLabel(this)), m_palette(crateview::ReadPalFile(fileName))
+    : QWidget(owner, Qt::Window), StatusLabel(new QLabel(this)), m_palette(crateview::readPalFile(fileName))
 {
     setObjectName(QStringLiteral("PalForm"));
     setAttribute(Qt::WA_DeleteOnClose);

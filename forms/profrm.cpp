@@ -39,7 +39,7 @@ TProForm::TProForm(QWidget *owner, const std::string &fileName)
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
 
     const auto bytes = platform::readWholeFile(fileName);
-    const crateview::ProHeader header = crateview::ReadProHeader(bytes ? *bytes : std::string());
+    const crateview::ProHeader header = crateview::readProHeader(bytes ? *bytes : std::string());
     if (bytes) {
         for (const crateview::ProField &field : header.fields) {
             auto *item = new QTreeWidgetItem(FieldList,
@@ -48,9 +48,9 @@ TProForm::TProForm(QWidget *owner, const std::string &fileName)
                     QString::fromStdString(field.hex)});
             item->setFont(3, fixed);
         }
-        HexView->setPlainText(QString::fromStdString(crateview::HexDump(*bytes)));
+        HexView->setPlainText(QString::fromStdString(crateview::hexDump(*bytes)));
         StatusLabel->setText(QStringLiteral("%1 prototype, %2 bytes")
-                                 .arg(QString::fromUtf8(crateview::ProTypeName(header.type).data()))
+                                 .arg(QString::fromUtf8(crateview::proTypeName(header.type).data()))
                                  .arg(bytes->size()));
     } else {
         StatusLabel->setText(QStringLiteral("The file cannot be read."));

@@ -14,7 +14,7 @@
 void AddEncodingItems(QComboBox &list)
 {
     for (int i = 0; i < crateview::TextEncodingCount; ++i)
-        list.addItem(QString::fromUtf8(crateview::EncodingName(static_cast<crateview::TextEncoding>(i)).data()));
+        list.addItem(QString::fromUtf8(crateview::encodingName(static_cast<crateview::TextEncoding>(i)).data()));
 }
 
 TTextForm::TTextForm(QWidget *owner, const std::string &fileName, ViewerServices services)
@@ -87,7 +87,7 @@ void TTextForm::fillText()
     TextView->setPlainText(QString::fromUtf8(m_file.text(shown)));
     QString status = QStringLiteral("File: ") + m_shownName;
     if (chosen == crateview::TextEncoding::Guess)
-        status += QStringLiteral("  (guessed: %1)").arg(QString::fromUtf8(crateview::EncodingName(shown).data()));
+        status += QStringLiteral("  (guessed: %1)").arg(QString::fromUtf8(crateview::encodingName(shown).data()));
     if (!m_file.isReadable())
         status += QStringLiteral("  (cannot be read)");
     StatusLabel->setText(status);

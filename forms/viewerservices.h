@@ -36,7 +36,7 @@ struct ViewerServices {
     // The encoding the text viewers start with.
     crateview::TextEncoding startEncoding() const
     {
-        if (!crateview::IsCodeTable(textEncoding))
+        if (!crateview::isCodeTable(textEncoding))
             return textEncoding;
         return msgCodeTable == 0 ? crateview::TextEncoding::Levaja : crateview::TextEncoding::Fargus;
     }
@@ -44,7 +44,7 @@ struct ViewerServices {
     void keep(crateview::TextEncoding encoding)
     {
         textEncoding = encoding;
-        if (crateview::IsCodeTable(encoding))
+        if (crateview::isCodeTable(encoding))
             msgCodeTable = static_cast<int>(encoding);
     }
 };

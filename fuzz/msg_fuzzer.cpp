@@ -12,12 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     for (int index = 0; index < crateview::TextEncodingCount; ++index) {
-        const crateview::TextEncoding encoding = crateview::Resolve(static_cast<crateview::TextEncoding>(index), bytes);
+        const crateview::TextEncoding encoding
+            = crateview::resolveEncoding(static_cast<crateview::TextEncoding>(index), bytes);
         const crateview::TextEncoding shownAs
-            = crateview::IsCodeTable(encoding) ? crateview::TextEncoding::Windows1251 : encoding;
-        for (const crateview::MsgRow &row : crateview::ParseMsg(bytes, encoding)) {
+            = crateview::isCodeTable(encoding) ? crateview::TextEncoding::Windows1251 : encoding;
+        for (const crateview::MsgRow &row : crateview::parseMsg(bytes, encoding)) {
             for (const std::string *column : {&row.value, &row.value2, &row.data})
-                crateview::EscapeMsgColumn(crateview::ToUtf8(*column, shownAs));
+                crateview::escapeMsgColumn(crateview::toUtf8(*column, shownAs));
         }
     }
     return 0;

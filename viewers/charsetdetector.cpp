@@ -14,7 +14,7 @@ struct DetectorCloser {
 
 } // namespace
 
-std::map<std::string, int, std::less<>> CharsetConfidences(std::string_view bytes)
+std::map<std::string, int, std::less<>> charsetConfidences(std::string_view bytes)
 {
     std::map<std::string, int, std::less<>> confidences;
     UErrorCode status = U_ZERO_ERROR;
@@ -35,7 +35,7 @@ std::map<std::string, int, std::less<>> CharsetConfidences(std::string_view byte
     return confidences;
 }
 
-int BestConfidence(
+int bestConfidence(
     const std::map<std::string, int, std::less<>> &confidences, std::initializer_list<std::string_view> names)
 {
     int best = 0;

@@ -13,10 +13,10 @@ namespace crateview {
 // ("Big5", "GB18030", "windows-1250", "ISO-8859-2" ...), the highest where a
 // name comes more than once; empty when ICU fails. ICU looks at the first
 // 8 KiB only.
-std::map<std::string, int, std::less<>> CharsetConfidences(std::string_view bytes);
+std::map<std::string, int, std::less<>> charsetConfidences(std::string_view bytes);
 
 // The highest of the confidences for these names, 0 for none of them.
-int BestConfidence(
+int bestConfidence(
     const std::map<std::string, int, std::less<>> &confidences, std::initializer_list<std::string_view> names);
 
 } // namespace crateview

@@ -38,12 +38,12 @@ constexpr CodeTable MakeFargusTable()
 const CodeTable LevajaTable = MakeLevajaTable();
 const CodeTable FargusTable = MakeFargusTable();
 
-const CodeTable &CodeTableFor(CodeTableId id)
+const CodeTable &codeTableFor(CodeTableId id)
 {
     return id == CodeTableId::Levaja ? LevajaTable : FargusTable;
 }
 
-const CodeTable &CodeTableByIndex(int index)
+const CodeTable &codeTableByIndex(int index)
 {
     return index == 0 ? LevajaTable : FargusTable;
 }

@@ -18,9 +18,9 @@ extern const CodeTable LevajaTable;
 // bits, so several of them become 0x00 and end a line's text.
 extern const CodeTable FargusTable;
 
-const CodeTable &CodeTableFor(CodeTableId id);
+const CodeTable &codeTableFor(CodeTableId id);
 
 // 0 selects Levaja; every other value selects Fargus.
-const CodeTable &CodeTableByIndex(int index);
+const CodeTable &codeTableByIndex(int index);
 
 } // namespace crateview

@@ -34,7 +34,7 @@ constexpr std::uint64_t AlarmSteps = 30;
 
 } // namespace
 
-Palette CycledPalette(const Palette &base, std::uint64_t elapsedMs)
+Palette cycledPalette(const Palette &base, std::uint64_t elapsedMs)
 {
     Palette palette = base;
     for (const CycleRange &range : Ranges) {

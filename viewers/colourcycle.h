@@ -25,6 +25,6 @@ inline constexpr int LastCycledIndex = 254;
 
 // `base` with the animated indices as the game shows them `elapsedMs`
 // milliseconds after the animation started.
-Palette CycledPalette(const Palette &base, std::uint64_t elapsedMs);
+Palette cycledPalette(const Palette &base, std::uint64_t elapsedMs);
 
 } // namespace crateview

@@ -97,7 +97,7 @@ TFrmFile::TFrmFile(const std::filesystem::path &fileName, const KeepGoing &keepG
         return !stopped;
     });
     if (stopped)
-        error_ = Error::Stopped;
+        m_error = Error::Stopped;
     else if (fileData)
         load({reinterpret_cast<const std::uint8_t *>(fileData->data()), fileData->size()}, keepGoing);
 }
@@ -110,33 +110,34 @@ TFrmFile::TFrmFile(std::span<const std::uint8_t> fileData)
 void TFrmFile::load(std::span<const std::uint8_t> fileData, const KeepGoing &keepGoing)
 {
     if (fileData.size() < PixelsOffset) {
-        error_ = Error::TooShort;
+        m_error = Error::TooShort;
         return;
     }
-    frameWidth_ = ReadBigEndian16(fileData, FrameHeaderOffset);
-    frameHeight_ = ReadBigEndian16(fileData, FrameHeaderOffset + 2);
-    rowPad_ = (4 - frameWidth_ % 4) % 4;
-    if (frameWidth_ == 0 || frameHeight_ == 0) {
-        error_ = Error::EmptyFrame;
+    m_frameWidth = ReadBigEndian16(fileData, FrameHeaderOffset);
+    m_frameHeight = ReadBigEndian16(fileData, FrameHeaderOffset + 2);
+    m_rowPad = (4 - m_frameWidth % 4) % 4;
+    if (m_frameWidth == 0 || m_frameHeight == 0) {
+        m_error = Error::EmptyFrame;
         return;
     }
     // Both sides are below 2^16, so the product cannot overflow 64 bits.
-    const std::uint64_t pixelCount = static_cast<std::uint64_t>(frameWidth_) * static_cast<std::uint64_t>(frameHeight_);
+    const std::uint64_t pixelCount
+        = static_cast<std::uint64_t>(m_frameWidth) * static_cast<std::uint64_t>(m_frameHeight);
     if (pixelCount > fileData.size() - PixelsOffset) {
-        error_ = Error::Truncated;
+        m_error = Error::Truncated;
         return;
     }
 
     // Later frames and directions, if any, are ignored.
     const auto framePixels = fileData.subspan(PixelsOffset, static_cast<std::size_t>(pixelCount));
     pixels_.assign(framePixels.begin(), framePixels.end());
-    frameBitmap_ = BuildFrameBitmap(pixels_, frameWidth_, frameHeight_, rowPad_, FramePalette, keepGoing);
+    frameBitmap_ = BuildFrameBitmap(pixels_, m_frameWidth, m_frameHeight, m_rowPad, FramePalette, keepGoing);
     if (frameBitmap_.empty()) {
         pixels_.clear();
-        error_ = Error::Stopped;
+        m_error = Error::Stopped;
         return;
     }
-    error_ = Error::None;
+    m_error = Error::None;
 }
 
 std::vector<std::uint8_t> TFrmFile::bmpFile() const
@@ -146,7 +147,7 @@ std::vector<std::uint8_t> TFrmFile::bmpFile() const
     return WithFileHeader(frameBitmap_);
 }
 
-std::vector<std::uint8_t> IndexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
+std::vector<std::uint8_t> indexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
     const std::array<std::uint32_t, 256> &palette, const KeepGoing &keepGoing)
 {
     return WithFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette, keepGoing));

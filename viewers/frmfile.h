@@ -31,14 +31,14 @@ public:
     explicit TFrmFile(std::span<const std::uint8_t> fileData);
     virtual ~TFrmFile() = default;
 
-    bool isValid() const { return error_ == Error::None; }
-    Error error() const { return error_; }
+    bool isValid() const { return m_error == Error::None; }
+    Error error() const { return m_error; }
 
     // Read from the frame header; still set when only the pixels are missing.
-    int frameWidth() const { return frameWidth_; }
-    int frameHeight() const { return frameHeight_; }
+    int frameWidth() const { return m_frameWidth; }
+    int frameHeight() const { return m_frameHeight; }
     // Zero bytes that pad each bitmap row to a multiple of four bytes.
-    int rowPad() const { return rowPad_; }
+    int rowPad() const { return m_rowPad; }
 
     // Palette indices, top row first, frameWidth() bytes per row, no padding.
     std::span<const std::uint8_t> pixels() const { return pixels_; }
@@ -56,17 +56,17 @@ public:
 private:
     void load(std::span<const std::uint8_t> fileData, const KeepGoing &keepGoing = {});
 
-    Error error_ = Error::CannotRead;
-    int frameWidth_ = 0;
-    int frameHeight_ = 0;
-    int rowPad_ = 0;
+    Error m_error = Error::CannotRead;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    int m_rowPad = 0;
     std::vector<std::uint8_t> pixels_;
     std::vector<std::uint8_t> frameBitmap_;
 };
 
 // A complete 8-bit .bmp file of the pixels (top row first, `width` bytes per
 // row) with the palette's colours (0xRRGGBB). Empty when `keepGoing` stopped it.
-std::vector<std::uint8_t> IndexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
+std::vector<std::uint8_t> indexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
     const std::array<std::uint32_t, 256> &palette, const KeepGoing &keepGoing = {});
 
 } // namespace crateview

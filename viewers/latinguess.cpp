@@ -113,16 +113,16 @@ CodePageFit FitOf(std::string_view bytes, TextEncoding codePage)
 
 } // namespace
 
-LatinReading GuessLatinEncoding(std::string_view bytes)
+LatinReading guessLatinEncoding(std::string_view bytes)
 {
     const CodePageFit central = FitOf(bytes, TextEncoding::Windows1250);
     const CodePageFit western = FitOf(bytes, TextEncoding::Windows1252);
     bool isCentral = central.inBestAlphabet > western.inBestAlphabet;
     if (central.inBestAlphabet == western.inBestAlphabet && central.inBestAlphabet > 0) {
         // ICU reports ISO-8859-* for text without bytes 0x80..0x9F.
-        const auto confidences = CharsetConfidences(bytes);
-        isCentral = BestConfidence(confidences, {"windows-1250", "ISO-8859-2"})
-            > BestConfidence(confidences, {"windows-1252", "ISO-8859-1"});
+        const auto confidences = charsetConfidences(bytes);
+        isCentral = bestConfidence(confidences, {"windows-1250", "ISO-8859-2"})
+            > bestConfidence(confidences, {"windows-1252", "ISO-8859-1"});
     }
     const CodePageFit &fit = isCentral ? central : western;
     return {isCentral ? TextEncoding::Windows1250 : TextEncoding::Windows1252, fit.inBestAlphabet == fit.letters};

@@ -26,6 +26,6 @@ struct LatinReading {
 // letter statistics per language decide, which on a line or two are little
 // better than a coin; a tie there, or upper bytes that make no letters, read
 // as Windows-1252.
-LatinReading GuessLatinEncoding(std::string_view bytes);
+LatinReading guessLatinEncoding(std::string_view bytes);
 
 } // namespace crateview

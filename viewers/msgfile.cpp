@@ -19,18 +19,18 @@ bool Load(const std::string &path, std::string &bytes, const KeepGoing &keepGoin
 
 MsgFile::MsgFile(const std::string &path, const KeepGoing &keepGoing) : m_readable(Load(path, m_bytes, keepGoing)) { }
 
-std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing)
+std::vector<MsgRow> shownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing)
 {
-    const TextEncoding resolved = Resolve(encoding, bytes);
+    const TextEncoding resolved = resolveEncoding(encoding, bytes);
     // A code table has already turned the bytes into Windows-1251.
-    const TextEncoding shownAs = IsCodeTable(resolved) ? TextEncoding::Windows1251 : resolved;
+    const TextEncoding shownAs = isCodeTable(resolved) ? TextEncoding::Windows1251 : resolved;
     StopCheck stop(keepGoing);
-    std::vector<MsgRow> rows = ParseMsg(bytes, resolved, stop);
+    std::vector<MsgRow> rows = parseMsg(bytes, resolved, stop);
     for (MsgRow &row : rows) {
         for (std::string *column : {&row.value, &row.value2, &row.data}) {
             if (stop.stopAfter(column->size()))
                 return rows;
-            *column = ToUtf8(*column, shownAs);
+            *column = toUtf8(*column, shownAs);
         }
     }
     return rows;

@@ -13,7 +13,7 @@ namespace crateview {
 
 // The rows of a .msg file's bytes with their texts in UTF-8; Guess is
 // resolved first. Stopped by `keepGoing`, it gives an incomplete list.
-std::vector<MsgRow> ShownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing = {});
+std::vector<MsgRow> shownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing = {});
 
 class MsgFile
 {
@@ -26,11 +26,11 @@ public:
     const std::string &bytes() const { return m_bytes; }
 
     // What Guess picks for this file, or `encoding` itself.
-    TextEncoding resolve(TextEncoding encoding) const { return Resolve(encoding, m_bytes); }
+    TextEncoding resolve(TextEncoding encoding) const { return resolveEncoding(encoding, m_bytes); }
     // The rows with their texts in UTF-8; Guess is resolved first.
     std::vector<MsgRow> rows(TextEncoding encoding, const KeepGoing &keepGoing = {}) const
     {
-        return ShownMsgRows(m_bytes, encoding, keepGoing);
+        return shownMsgRows(m_bytes, encoding, keepGoing);
     }
 
 private:
@@ -45,8 +45,8 @@ public:
     explicit TextFile(const std::string &path);
 
     bool isReadable() const { return m_readable; }
-    TextEncoding resolve(TextEncoding encoding) const { return Resolve(encoding, m_bytes); }
-    std::string text(TextEncoding encoding) const { return ToUtf8(m_bytes, resolve(encoding)); }
+    TextEncoding resolve(TextEncoding encoding) const { return resolveEncoding(encoding, m_bytes); }
+    std::string text(TextEncoding encoding) const { return toUtf8(m_bytes, resolve(encoding)); }
 
 private:
     std::string m_bytes;

@@ -28,7 +28,7 @@ std::string ConvertLine(std::string_view line, const CodeTable *table)
 // The position of the first `}` that stands as a character of its own.
 std::size_t FindClosingBrace(std::string_view text, TextEncoding encoding)
 {
-    for (std::size_t at = 0; at < text.size(); at += CharacterLength(text.substr(at), encoding)) {
+    for (std::size_t at = 0; at < text.size(); at += characterLength(text.substr(at), encoding)) {
         if (text[at] == '}')
             return at;
     }
@@ -42,7 +42,7 @@ void AppendFields(std::string_view text, TextEncoding encoding, std::vector<std:
 {
     std::string_view rest = text;
     while (!rest.empty()) {
-        const std::size_t skipped = CharacterLength(rest, encoding);
+        const std::size_t skipped = characterLength(rest, encoding);
         const std::size_t close = FindClosingBrace(rest, encoding);
         if (close == std::string_view::npos) {
             fields.emplace_back(rest.substr(skipped));
@@ -95,33 +95,33 @@ std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, Tex
 
 } // namespace
 
-std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table)
+std::vector<MsgRow> parseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table)
 {
-    return ParseMsg(std::string_view(reinterpret_cast<const char *>(fileData.data()), fileData.size()), table);
+    return parseMsg(std::string_view(reinterpret_cast<const char *>(fileData.data()), fileData.size()), table);
 }
 
-std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table)
+std::vector<MsgRow> parseMsg(std::string_view fileData, const CodeTable &table)
 {
     // After a table every byte stands for one Windows-1251 character.
     StopCheck never{KeepGoing{}};
     return Parse(fileData, &table, TextEncoding::Windows1251, never);
 }
 
-std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding)
+std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding)
 {
     StopCheck never{KeepGoing{}};
-    return ParseMsg(fileData, encoding, never);
+    return parseMsg(fileData, encoding, never);
 }
 
-std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop)
+std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop)
 {
-    if (IsCodeTable(encoding))
+    if (isCodeTable(encoding))
         return Parse(
             fileData, encoding == TextEncoding::Levaja ? &LevajaTable : &FargusTable, TextEncoding::Windows1251, stop);
     return Parse(fileData, nullptr, encoding, stop);
 }
 
-std::string EscapeMsgColumn(std::string_view text)
+std::string escapeMsgColumn(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());

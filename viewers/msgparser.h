@@ -27,19 +27,19 @@ struct MsgRow {
 
 // Turns a whole .msg file into the viewer's rows, in file order.
 // Every line is converted through `table` before it is looked at.
-std::vector<MsgRow> ParseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table);
-std::vector<MsgRow> ParseMsg(std::string_view fileData, const CodeTable &table);
+std::vector<MsgRow> parseMsg(std::span<const std::uint8_t> fileData, const CodeTable &table);
+std::vector<MsgRow> parseMsg(std::string_view fileData, const CodeTable &table);
 
 // The same rules for a file in `encoding` (not Guess): a code table converts
 // as above; any other encoding leaves the bytes as they are, and in Big5 and
 // GBK a brace that is the second byte of a character is text.
-std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding);
+std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding);
 // The same, counting the bytes read on `stop`; stopped, it gives the rows read so far.
-std::vector<MsgRow> ParseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop);
+std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop);
 
 // Makes a column of UTF-8 safe for one tab-separated output line: tab -> \t,
 // backslash -> \\, CR -> \r, LF -> \n, and every other control byte (below
 // 0x20, and 0x7F) -> \xNN.
-std::string EscapeMsgColumn(std::string_view text);
+std::string escapeMsgColumn(std::string_view text);
 
 } // namespace crateview

@@ -4,7 +4,7 @@
 
 namespace crateview {
 
-std::optional<PalFile> ReadPal(std::string_view bytes)
+std::optional<PalFile> readPal(std::string_view bytes)
 {
     if (bytes.size() < PalColoursSize)
         return std::nullopt;
@@ -24,10 +24,10 @@ std::optional<PalFile> ReadPal(std::string_view bytes)
     return pal;
 }
 
-std::optional<PalFile> ReadPalFile(const std::string &path)
+std::optional<PalFile> readPalFile(const std::string &path)
 {
     const auto bytes = platform::readWholeFile(path);
-    return bytes ? ReadPal(*bytes) : std::nullopt;
+    return bytes ? readPal(*bytes) : std::nullopt;
 }
 
 } // namespace crateview

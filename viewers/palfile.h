@@ -25,7 +25,7 @@ inline constexpr std::size_t PalColoursSize = 768;
 
 // Nothing when the bytes are fewer than 768. Components are widened to 8 bits
 // as the game does (shifted left by two).
-std::optional<PalFile> ReadPal(std::string_view bytes);
-std::optional<PalFile> ReadPalFile(const std::string &path);
+std::optional<PalFile> readPal(std::string_view bytes);
+std::optional<PalFile> readPalFile(const std::string &path);
 
 } // namespace crateview

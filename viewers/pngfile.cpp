@@ -55,7 +55,7 @@ std::optional<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>
 
 } // namespace
 
-std::vector<std::uint8_t> IndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
+std::vector<std::uint8_t> indexedPng(int width, int height, std::span<const std::uint8_t> pixels,
     const std::array<std::uint32_t, 256> &palette, bool colourZeroTransparent, const KeepGoing &keepGoing)
 {
     StopCheck stop(keepGoing);

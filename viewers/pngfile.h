@@ -14,7 +14,7 @@ namespace crateview {
 // with the palette's colours (0xRRGGBB); with `colourZeroTransparent`, pixels
 // of value 0 are fully transparent. Empty when zlib fails or `keepGoing`
 // stopped it.
-std::vector<std::uint8_t> IndexedPng(int width, int height, std::span<const std::uint8_t> pixels,
+std::vector<std::uint8_t> indexedPng(int width, int height, std::span<const std::uint8_t> pixels,
     const std::array<std::uint32_t, 256> &palette, bool colourZeroTransparent = false, const KeepGoing &keepGoing = {});
 
 } // namespace crateview

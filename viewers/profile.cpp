@@ -150,12 +150,12 @@ std::string HexBytes(std::string_view bytes)
 
 } // namespace
 
-std::string_view ProTypeName(ProType type)
+std::string_view proTypeName(ProType type)
 {
     return type == ProType::Unknown ? "unknown" : TypeNames[static_cast<std::size_t>(type)];
 }
 
-ProHeader ReadProHeader(std::string_view bytes)
+ProHeader readProHeader(std::string_view bytes)
 {
     ProHeader header;
     if (!bytes.empty()) {
@@ -184,7 +184,7 @@ ProHeader ReadProHeader(std::string_view bytes)
     return header;
 }
 
-std::string HexDump(std::string_view bytes)
+std::string hexDump(std::string_view bytes)
 {
     std::string dump;
     for (std::size_t line = 0; line < bytes.size(); line += 16) {

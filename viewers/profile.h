@@ -29,10 +29,10 @@ struct ProHeader {
     std::vector<ProField> fields;
 };
 
-ProHeader ReadProHeader(std::string_view bytes);
-std::string_view ProTypeName(ProType type);
+ProHeader readProHeader(std::string_view bytes);
+std::string_view proTypeName(ProType type);
 
 // Bytes as hex, 16 a line, each line led by its offset.
-std::string HexDump(std::string_view bytes);
+std::string hexDump(std::string_view bytes);
 
 } // namespace crateview

@@ -132,9 +132,9 @@ struct ChineseReading {
 // only one of them decodes the bytes, that one.
 ChineseReading BestChineseReading(std::string_view bytes)
 {
-    const auto confidences = CharsetConfidences(bytes);
-    const int big5Confidence = BestConfidence(confidences, {"Big5"});
-    const int gbkConfidence = BestConfidence(confidences, {"GB18030"});
+    const auto confidences = charsetConfidences(bytes);
+    const int big5Confidence = bestConfidence(confidences, {"Big5"});
+    const int gbkConfidence = bestConfidence(confidences, {"GB18030"});
     const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
     const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
     if (big5 != gbk)
@@ -227,12 +227,12 @@ bool HasMostlyRussianWords(std::string_view bytes)
 
 } // namespace
 
-std::string_view EncodingName(TextEncoding encoding)
+std::string_view encodingName(TextEncoding encoding)
 {
     return InfoOf(encoding).name;
 }
 
-std::optional<TextEncoding> EncodingByName(std::string_view name)
+std::optional<TextEncoding> encodingByName(std::string_view name)
 {
     const auto lower = [](std::string_view text) {
         std::string result(text);
@@ -247,25 +247,25 @@ std::optional<TextEncoding> EncodingByName(std::string_view name)
     return std::nullopt;
 }
 
-bool IsCodeTable(TextEncoding encoding)
+bool isCodeTable(TextEncoding encoding)
 {
     return encoding == TextEncoding::Levaja || encoding == TextEncoding::Fargus;
 }
 
-bool IsDoubleByte(TextEncoding encoding)
+bool isDoubleByte(TextEncoding encoding)
 {
     return encoding == TextEncoding::Big5 || encoding == TextEncoding::Gbk;
 }
 
-std::size_t CharacterLength(std::string_view text, TextEncoding encoding)
+std::size_t characterLength(std::string_view text, TextEncoding encoding)
 {
     if (text.empty())
         return 0;
     const auto lead = static_cast<unsigned char>(text.front());
-    return IsDoubleByte(encoding) && lead >= 0x81 && lead <= 0xFE && text.size() >= 2 ? 2 : 1;
+    return isDoubleByte(encoding) && lead >= 0x81 && lead <= 0xFE && text.size() >= 2 ? 2 : 1;
 }
 
-TextEncoding GuessEncoding(std::string_view bytes)
+TextEncoding guessEncoding(std::string_view bytes)
 {
     if (IsValidIn(bytes, TextEncoding::Utf8))
         return TextEncoding::Utf8;
@@ -287,21 +287,21 @@ TextEncoding GuessEncoding(std::string_view bytes)
             return reading.encoding;
     }
     // Chinese read as single bytes scatters its letters over many alphabets.
-    const LatinReading latin = GuessLatinEncoding(text);
+    const LatinReading latin = guessLatinEncoding(text);
     return chinese && !latin.oneAlphabet ? chinese->encoding : latin.encoding;
 }
 
-TextEncoding Resolve(TextEncoding encoding, std::string_view bytes)
+TextEncoding resolveEncoding(TextEncoding encoding, std::string_view bytes)
 {
-    return encoding == TextEncoding::Guess ? GuessEncoding(bytes) : encoding;
+    return encoding == TextEncoding::Guess ? guessEncoding(bytes) : encoding;
 }
 
-std::string ToUtf8(std::string_view bytes, TextEncoding encoding)
+std::string toUtf8(std::string_view bytes, TextEncoding encoding)
 {
-    if (IsCodeTable(encoding)) {
+    if (isCodeTable(encoding)) {
         const std::string windows1251
             = ThroughTable(bytes, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
-        return ToUtf8(windows1251, TextEncoding::Windows1251);
+        return toUtf8(windows1251, TextEncoding::Windows1251);
     }
     const auto text = ToUtf16(bytes, InfoOf(encoding).icuName, false);
     return text ? Utf16ToUtf8(*text) : std::string();

@@ -26,16 +26,16 @@ enum class TextEncoding : int {
 inline constexpr int TextEncodingCount = static_cast<int>(TextEncoding::Guess) + 1;
 
 // The name shown in the Encoding list: "Levaja", "Windows-1250", "Big5", "Guess" ...
-std::string_view EncodingName(TextEncoding encoding);
+std::string_view encodingName(TextEncoding encoding);
 // A name as the command line takes it, in any case; nothing for an unknown name.
-std::optional<TextEncoding> EncodingByName(std::string_view name);
+std::optional<TextEncoding> encodingByName(std::string_view name);
 
-bool IsCodeTable(TextEncoding encoding);
+bool isCodeTable(TextEncoding encoding);
 // Big5 and GBK: a byte 0x81..0xFE starts a two-byte character whose second
 // byte may be an ASCII code, `{` and `}` among them.
-bool IsDoubleByte(TextEncoding encoding);
+bool isDoubleByte(TextEncoding encoding);
 // The length in bytes of the character that starts `text`, at most its size.
-std::size_t CharacterLength(std::string_view text, TextEncoding encoding);
+std::size_t characterLength(std::string_view text, TextEncoding encoding);
 
 // What "Guess" picks for these bytes, never Guess; the same bytes always give
 // the same answer. In this order: UTF-8 when they are valid UTF-8; Big5 or GBK
@@ -46,13 +46,13 @@ std::size_t CharacterLength(std::string_view text, TextEncoding encoding);
 // Windows-1250 or Windows-1252 by GuessLatinEncoding. Runs of three or more
 // of one upper byte (a comment's "±±±±" frame) count as spaces after the
 // Chinese test. CP866 text reads as Fargus, whose letters are CP866's.
-TextEncoding GuessEncoding(std::string_view bytes);
+TextEncoding guessEncoding(std::string_view bytes);
 
 // `encoding` itself, or what the guess picks for `bytes`.
-TextEncoding Resolve(TextEncoding encoding, std::string_view bytes);
+TextEncoding resolveEncoding(TextEncoding encoding, std::string_view bytes);
 
 // The bytes as UTF-8. A code table turns them into Windows-1251 first; bytes
 // that the encoding cannot map become U+FFFD. `encoding` must not be Guess.
-std::string ToUtf8(std::string_view bytes, TextEncoding encoding);
+std::string toUtf8(std::string_view bytes, TextEncoding encoding);
 
 } // namespace crateview

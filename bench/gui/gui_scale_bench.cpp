@@ -4,7 +4,7 @@
 // searches the whole archive with Edit > Find, and prints the times with
 // their growth from each size to the next. Runs offscreen.
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "platform/desktop/launcher.h"
@@ -87,20 +87,20 @@ void writeArchive(const QString &path, int total)
     std::string directory;
     const std::vector<std::string> names = recordNames(total);
     for (const std::string &recordName : names) {
-        datformat::DatEntry entry;
+        dat2format::DatEntry entry;
         entry.name = recordName;
         entry.realSize = entry.packedSize = 1;
         entry.offset = static_cast<std::uint32_t>(archive.size());
         archive.push_back('x');
-        datformat::appendRecord(directory, entry);
+        dat2format::appendRecord(directory, entry);
     }
     unsigned char number[4];
-    datformat::writeU32(number, static_cast<std::uint32_t>(names.size()));
+    dat2format::writeU32(number, static_cast<std::uint32_t>(names.size()));
     archive.append(reinterpret_cast<const char *>(number), 4);
     archive += directory;
-    datformat::writeU32(number, static_cast<std::uint32_t>(4 + directory.size()));
+    dat2format::writeU32(number, static_cast<std::uint32_t>(4 + directory.size()));
     archive.append(reinterpret_cast<const char *>(number), 4);
-    datformat::writeU32(number, static_cast<std::uint32_t>(archive.size() + 4));
+    dat2format::writeU32(number, static_cast<std::uint32_t>(archive.size() + 4));
     archive.append(reinterpret_cast<const char *>(number), 4);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

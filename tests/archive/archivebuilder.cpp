@@ -23,7 +23,7 @@ std::uint32_t size32(const std::string &s)
 void appendU32(std::string &out, std::uint32_t value)
 {
     unsigned char number[4];
-    datformat::writeU32(number, value);
+    dat2format::writeU32(number, value);
     out.append(reinterpret_cast<const char *>(number), 4);
 }
 
@@ -85,7 +85,7 @@ std::string ArchiveBuilder::bytes() const
     std::string archive = data;
     appendU32(archive, m_fileCount.value_or(static_cast<std::uint32_t>(m_records.size())));
     archive += records;
-    appendU32(archive, m_treeSize.value_or(datformat::CountSize + size32(records)));
+    appendU32(archive, m_treeSize.value_or(dat2format::CountSize + size32(records)));
     appendU32(archive, m_archiveSize.value_or(size32(archive) + 4));
     return archive;
 }
@@ -136,44 +136,44 @@ ParsedArchive parseArchive(const std::string &archive)
     }
     const auto *bytes = reinterpret_cast<const unsigned char *>(archive.data());
     const std::size_t end = archive.size();
-    const std::uint32_t treeSize = datformat::readU32(bytes + end - 8);
-    EXPECT_EQ(datformat::readU32(bytes + end - 4), end) << "ArchiveSize field";
+    const std::uint32_t treeSize = dat2format::readU32(bytes + end - 8);
+    EXPECT_EQ(dat2format::readU32(bytes + end - 4), end) << "ArchiveSize field";
     if (treeSize < 4 || treeSize > end - 8) {
         ADD_FAILURE() << "TreeSize " << treeSize;
         return parsed;
     }
     parsed.directoryStart = static_cast<std::uint32_t>(end - 8 - treeSize);
-    const std::uint32_t count = datformat::readU32(bytes + parsed.directoryStart);
+    const std::uint32_t count = dat2format::readU32(bytes + parsed.directoryStart);
     std::size_t at = parsed.directoryStart + 4;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (at + 4 > end - 8 || at + 4 + datformat::readU32(bytes + at) + 13 > end - 8) {
+        if (at + 4 > end - 8 || at + 4 + dat2format::readU32(bytes + at) + 13 > end - 8) {
             ADD_FAILURE() << "record " << i << " runs past the directory";
             return parsed;
         }
-        datformat::DatEntry record;
-        const std::uint32_t nameLength = datformat::readU32(bytes + at);
+        dat2format::DatEntry record;
+        const std::uint32_t nameLength = dat2format::readU32(bytes + at);
         record.name = archive.substr(at + 4, nameLength);
         const unsigned char *details = bytes + at + 4 + nameLength;
         record.packedFlag = details[0];
-        record.realSize = datformat::readU32(details + 1);
-        record.packedSize = datformat::readU32(details + 5);
-        record.offset = datformat::readU32(details + 9);
+        record.realSize = dat2format::readU32(details + 1);
+        record.packedSize = dat2format::readU32(details + 5);
+        record.offset = dat2format::readU32(details + 9);
         parsed.records.push_back(record);
-        at += datformat::RecordOverhead + nameLength;
+        at += dat2format::RecordOverhead + nameLength;
     }
     EXPECT_EQ(at, end - 8) << "records do not fill the directory";
     parsed.recordBytes = archive.substr(parsed.directoryStart + 4, at - parsed.directoryStart - 4);
     return parsed;
 }
 
-std::string contentOf(const std::string &archive, const datformat::DatEntry &record)
+std::string contentOf(const std::string &archive, const dat2format::DatEntry &record)
 {
     if (std::uint64_t(record.offset) + record.packedSize > archive.size()) {
         ADD_FAILURE() << record.name << ": body outside the file";
         return {};
     }
     const std::string body = archive.substr(record.offset, record.packedSize);
-    if (!datformat::readsAsPacked(record.packedFlag, record.realSize, record.packedSize))
+    if (!dat2format::readsAsPacked(record.packedFlag, record.realSize, record.packedSize))
         return body;
     std::string content(record.realSize, '\0');
     uLongf length = record.realSize;
@@ -188,7 +188,7 @@ std::string contentOf(const std::string &archive, const datformat::DatEntry &rec
 std::vector<std::pair<std::string, std::string>> archiveContents(const std::string &archive)
 {
     std::vector<std::pair<std::string, std::string>> contents;
-    for (const datformat::DatEntry &record : parseArchive(archive).records)
+    for (const dat2format::DatEntry &record : parseArchive(archive).records)
         contents.emplace_back(record.name, contentOf(archive, record));
     return contents;
 }
@@ -207,7 +207,7 @@ std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pa
     return contents;
 }
 
-const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name)
+const dat2format::DatEntry *gameLookup(const std::vector<dat2format::DatEntry> &records, const std::string &name)
 {
     std::vector<const char *> names;
     for (const auto &record : records)

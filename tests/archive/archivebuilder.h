@@ -3,7 +3,7 @@
 // test says so, plus an independent reader of well-formed archives for
 // checking what the engine wrote.
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,7 +75,7 @@ std::string zlibWithZeroTrailer(const std::string &content);
 
 // What a well-formed archive holds; a failed test when it is not well formed.
 struct ParsedArchive {
-    std::vector<datformat::DatEntry> records;
+    std::vector<dat2format::DatEntry> records;
     std::uint32_t directoryStart = 0;
     // The records exactly as they stand in the file.
     std::string recordBytes;
@@ -83,7 +83,7 @@ struct ParsedArchive {
 ParsedArchive parseArchive(const std::string &archive);
 
 // The record's content: its body, inflated when the flag says so.
-std::string contentOf(const std::string &archive, const datformat::DatEntry &record);
+std::string contentOf(const std::string &archive, const dat2format::DatEntry &record);
 
 // Names and contents of every record, in directory order.
 std::vector<std::pair<std::string, std::string>> archiveContents(const std::string &archive);
@@ -95,6 +95,6 @@ std::vector<std::pair<std::string, std::string>> inGameOrder(std::vector<std::pa
 // The game's lookup: the C library's bsearch with a case-insensitive compare.
 // Written apart from the engine, so that both cannot share a fault; nothing
 // when the search misses `name`.
-const datformat::DatEntry *gameLookup(const std::vector<datformat::DatEntry> &records, const std::string &name);
+const dat2format::DatEntry *gameLookup(const std::vector<dat2format::DatEntry> &records, const std::string &name);
 
 } // namespace testsupport

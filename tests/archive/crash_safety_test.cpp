@@ -3,7 +3,7 @@
 // files the format cannot describe.
 
 #include "archive/datfile.h"
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 #include "archivebuilder.h"
 #include "childprocess.h"
 #include "dat1builder.h"
@@ -51,7 +51,7 @@ std::string importHere(const std::string &path, const std::vector<std::string> &
     return readFile(path);
 }
 
-std::vector<datformat::DatEntry> recordsOf(const std::string &bytes)
+std::vector<dat2format::DatEntry> recordsOf(const std::string &bytes)
 {
     return parseArchive(bytes).records;
 }
@@ -62,7 +62,7 @@ std::vector<datformat::DatEntry> recordsOf(const std::string &bytes)
 // interrupted write took away back on disk, and what it shows must be that.
 std::string stateAfterReopen(const std::string &path, const std::string &old, const std::string &complete)
 {
-    std::vector<datformat::DatEntry> seen;
+    std::vector<dat2format::DatEntry> seen;
     {
         RecordingHost host;
         TDatFile reader(path, 1, host);
@@ -72,7 +72,7 @@ std::string stateAfterReopen(const std::string &path, const std::string &old, co
             return "read through the recovery file";
         seen = reader.Records();
     }
-    if (fileExists(importjournal::pathFor(path)))
+    if (fileExists(recoveryfile::pathFor(path)))
         return "recovery file left";
     const std::string bytes = readFile(path);
     const std::string onDisk = bytes == old ? "old" : bytes == complete ? "complete" : "mixed";
@@ -85,7 +85,7 @@ bool saveFor(const std::string &path, const std::string &old, std::uint32_t cut)
     bool writable = false;
     platform::File archive = platform::openArchive(path, writable);
     return archive.isOpen()
-        && importjournal::save(
+        && recoveryfile::save(
             path, archive, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut);
 }
 
@@ -177,7 +177,7 @@ TEST(CrashSafety, AWriteFailingPartWayKeepsTheFilesImportedBeforeIt)
         RecordingHost host;
         TDatFile archive(path, 1, host);
         ASSERT_FALSE(archive.ErrorPending()) << c.what;
-        EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
+        EXPECT_FALSE(fileExists(recoveryfile::pathFor(path))) << c.what;
         auto expected = archiveContents(old);
         for (std::size_t i = 0; i < c.filesKept; ++i)
             expected.emplace_back(std::filesystem::path(files[i].first).filename().string(), files[i].second);
@@ -211,7 +211,7 @@ TEST(CrashSafety, AnImportThatCanNeitherFinishNorRecoverLeavesAScanSafeObject)
         RecordingHost host;
         TDatFile archive(path, 1, host);
         host.onProcessMessages = [&](int) {
-            std::filesystem::remove(importjournal::pathFor(path));
+            std::filesystem::remove(recoveryfile::pathFor(path));
         };
         archive.ImportFiles({scratch.at("in/ONE.BIN")}, "0", "");
         archive.ShowError();
@@ -379,7 +379,7 @@ TEST(CrashSafety, TheRecoveryFileGivesTheOldDirectoryOnlyToAnArchiveThatLacksOne
         }
         EXPECT_EQ(readFile(path), c.archive) << c.what;
         // A recovery file the archive does not need is gone; one it needs waits.
-        EXPECT_EQ(fileExists(importjournal::pathFor(path)), c.recovered) << c.what;
+        EXPECT_EQ(fileExists(recoveryfile::pathFor(path)), c.recovered) << c.what;
         {
             // The next open that has the archive alone puts it on disk.
             RecordingHost host;
@@ -388,7 +388,7 @@ TEST(CrashSafety, TheRecoveryFileGivesTheOldDirectoryOnlyToAnArchiveThatLacksOne
             EXPECT_EQ(next.RecoveryNotice(), "") << c.what;
         }
         EXPECT_EQ(readFile(path), c.recovered ? old : c.archive) << c.what;
-        EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << c.what;
+        EXPECT_FALSE(fileExists(recoveryfile::pathFor(path))) << c.what;
     }
 }
 
@@ -398,7 +398,7 @@ TEST(CrashSafety, ARecoveryFileThatCannotBeUsedIsNamedAndNothingIsWritten)
     const std::string old = oldArchive().bytes();
     const std::uint32_t cut = parseArchive(old).directoryStart;
     const std::string path = scratch.at("RECOVER.DAT");
-    const std::string recovery = importjournal::pathFor(path);
+    const std::string recovery = recoveryfile::pathFor(path);
     const std::string cutArchive = old.substr(0, cut);
     const std::string expected = "A recovery file of an interrupted import is beside the archive but cannot be used: "
         + recovery + ". Move it away to open the archive as it is.";
@@ -465,7 +465,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
 
     // The first import into a new archive was killed after the cut at 0; then
     // a 50-entry archive is copied over it. It opens as it is, and stays.
-    writeFile(path, std::string(reinterpret_cast<const char *>(datformat::EmptyArchive), 12));
+    writeFile(path, std::string(reinterpret_cast<const char *>(dat2format::EmptyArchive), 12));
     ASSERT_TRUE(saveFor(path, readFile(path), 0));
     writeFile(path, other);
     {
@@ -477,12 +477,12 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
         archive.ShowError();
     }
     EXPECT_EQ(readFile(path), other);
-    EXPECT_FALSE(fileExists(importjournal::pathFor(path)));
+    EXPECT_FALSE(fileExists(recoveryfile::pathFor(path)));
 
     // A link planted at the name of the unfinished recovery file is not written through.
     const std::string victim = scratch.at("victim.txt");
     writeFile(victim, "victim");
-    std::filesystem::create_symlink(victim, importjournal::pathFor(path) + ".part");
+    std::filesystem::create_symlink(victim, recoveryfile::pathFor(path) + ".part");
     {
         RecordingHost host;
         TDatFile archive(path, 1, host);
@@ -492,7 +492,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
     }
     EXPECT_EQ(readFile(victim), "victim");
     EXPECT_EQ(readFile(path), other);
-    std::filesystem::remove(importjournal::pathFor(path) + ".part");
+    std::filesystem::remove(recoveryfile::pathFor(path) + ".part");
 
     // Reached through a link, the archive keeps its recovery file beside the real file.
     const std::string old = oldArchive().bytes();
@@ -501,7 +501,7 @@ TEST(CrashSafety, ARecoveryFileNeverEmptiesAnArchiveItWasNotWrittenFor)
     const std::string link = scratch.at("elsewhere/LINK.DAT");
     std::filesystem::create_directories(scratch.at("elsewhere"));
     std::filesystem::create_symlink(path, link);
-    EXPECT_EQ(importjournal::pathFor(link), importjournal::pathFor(path));
+    EXPECT_EQ(recoveryfile::pathFor(link), recoveryfile::pathFor(path));
     ASSERT_TRUE(saveFor(link, old, cut));
     writeFile(path, old.substr(0, cut));
     {
@@ -526,9 +526,9 @@ TEST(CrashSafety, ARecoveryFileOfAnotherUserIsNeverApplied)
     ::chmod(folder.c_str(), 01777);
     const std::string path = folder + "/v.dat";
     const std::string old = oldArchive().bytes();
-    writeFile(path, std::string(reinterpret_cast<const char *>(datformat::EmptyArchive), 12));
+    writeFile(path, std::string(reinterpret_cast<const char *>(dat2format::EmptyArchive), 12));
     ASSERT_TRUE(saveFor(path, readFile(path), 0));
-    ASSERT_EQ(::chown(importjournal::pathFor(path).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(recoveryfile::pathFor(path).c_str(), 65534, 65534), 0);
     writeFile(path, old);
     for (int open = 0; open < 2; ++open) {
         RecordingHost host;
@@ -537,7 +537,7 @@ TEST(CrashSafety, ARecoveryFileOfAnotherUserIsNeverApplied)
         EXPECT_EQ(archive.FileCount(), 3u);
     }
     EXPECT_EQ(readFile(path), old);
-    EXPECT_TRUE(fileExists(importjournal::pathFor(path)));
+    EXPECT_TRUE(fileExists(recoveryfile::pathFor(path)));
 }
 
 TEST(CrashSafety, FilesTheFormatCannotDescribeAreRefusedBeforeAnythingIsWritten)

@@ -225,7 +225,7 @@ TEST(Dat1Format, ArchivesThatCannotBeTrueAreRefused)
         {"a Fallout 2 archive beginning with an image",
             ArchiveBuilder().stored("ART\\X.FRM", frmStart + text).stored("Y.FRM", frmStart).bytes()},
         {"the empty Fallout 2 archive",
-            std::string(reinterpret_cast<const char *>(datformat::EmptyArchive), sizeof datformat::EmptyArchive)},
+            std::string(reinterpret_cast<const char *>(dat2format::EmptyArchive), sizeof dat2format::EmptyArchive)},
     };
     for (const auto &c : cases) {
         const Dat1Directory directory = parse(c.bytes);

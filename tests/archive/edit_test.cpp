@@ -223,7 +223,7 @@ TEST_F(EditTest, TheGameFindsEveryNameWithItsNewestBytes)
             if (lookup.front() == '\0') // the same name as the game may spell it
                 for (std::size_t i = 0; i < name.size(); ++i)
                     lookup[i] = static_cast<char>(i % 2 ? std::toupper(name[i]) : std::tolower(name[i]));
-            const datformat::DatEntry *found = gameLookup(parsed.records, lookup);
+            const dat2format::DatEntry *found = gameLookup(parsed.records, lookup);
             ASSERT_NE(found, nullptr) << lookup;
             EXPECT_EQ(contentOf(bytes, *found), content) << lookup;
         }

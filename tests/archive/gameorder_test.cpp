@@ -8,7 +8,7 @@
 
 namespace {
 
-using datformat::DatEntry;
+using dat2format::DatEntry;
 
 std::vector<DatEntry> entries(const std::vector<std::string> &names)
 {

@@ -5,7 +5,7 @@
 
 #include "archive/datfile.h"
 #include "archive/gameorder.h"
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
 #include "dat1builder.h"
@@ -28,10 +28,10 @@ protected:
     ImportArchiveTest() : ArchiveFixture("TARGET.DAT") { }
 
     // The packed bytes of each record, by name.
-    static std::map<std::string, std::pair<datformat::DatEntry, std::string>> bodies(const std::string &bytes)
+    static std::map<std::string, std::pair<dat2format::DatEntry, std::string>> bodies(const std::string &bytes)
     {
-        std::map<std::string, std::pair<datformat::DatEntry, std::string>> result;
-        for (const datformat::DatEntry &record : parseArchive(bytes).records)
+        std::map<std::string, std::pair<dat2format::DatEntry, std::string>> result;
+        for (const dat2format::DatEntry &record : parseArchive(bytes).records)
             result[record.name] = {record, bytes.substr(record.offset, record.packedSize)};
         return result;
     }
@@ -68,7 +68,7 @@ TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
     EXPECT_EQ(imported.replaced, 1u);
     EXPECT_EQ(readFile(otherPath), other);
     const std::string bytes = readFile(path);
-    std::map<std::string, std::pair<datformat::DatEntry, std::string>> copied;
+    std::map<std::string, std::pair<dat2format::DatEntry, std::string>> copied;
     for (auto &[name, copy] : bodies(bytes))
         copied[gameorder::matchKey(name)] = std::move(copy);
     for (const auto &[name, source] : bodies(other)) {
@@ -80,10 +80,10 @@ TEST_F(ImportArchiveTest, Fallout2BodiesAreCopiedByteForByteBelowTheFolder)
         EXPECT_EQ(record.packedFlag, source.first.packedFlag) << name;
         EXPECT_EQ(record.realSize, source.first.realSize) << name;
     }
-    const std::vector<datformat::DatEntry> records = parseArchive(bytes).records;
+    const std::vector<dat2format::DatEntry> records = parseArchive(bytes).records;
     ASSERT_EQ(records.size(), 6u);
-    for (const datformat::DatEntry &record : records) {
-        const datformat::DatEntry *found = gameLookup(records, record.name);
+    for (const dat2format::DatEntry &record : records) {
+        const dat2format::DatEntry *found = gameLookup(records, record.name);
         ASSERT_NE(found, nullptr) << record.name;
         EXPECT_EQ(found->offset, record.offset) << record.name;
     }
@@ -202,7 +202,7 @@ TEST_F(ImportArchiveTest, TheArchiveItselfIsRefusedByAnyPath)
             other + ": this is the archive being imported into; it cannot be imported into itself.");
         EXPECT_EQ(host.begins, 0) << other;
         EXPECT_EQ(readFile(path), before) << other;
-        EXPECT_FALSE(fileExists(importjournal::pathFor(path))) << other;
+        EXPECT_FALSE(fileExists(recoveryfile::pathFor(path))) << other;
         EXPECT_EQ(dat.FileCount(), 2u);
     }
 }

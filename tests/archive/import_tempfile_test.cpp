@@ -3,7 +3,7 @@
 // recovery file, and that only while the import runs.
 
 #include "archive/datfile.h"
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 #include "archivebuilder.h"
 #include "recordinghost.h"
 #include "testfiles.h"
@@ -72,7 +72,7 @@ TEST(ImportTempFile, NoNamedFileAppearsDuringOrAfterAnImport)
     EXPECT_EQ(archive.FileCount(), 4u);
 
     ASSERT_EQ(besideArchive.size(), files.size());
-    const std::string recoveryName = std::filesystem::path(importjournal::pathFor(path)).filename().string();
+    const std::string recoveryName = std::filesystem::path(recoveryfile::pathFor(path)).filename().string();
     for (std::size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(besideArchive[i], (std::vector<std::string>{"MASTER.DAT", recoveryName})) << "after file " << i;
         EXPECT_TRUE(inTempFolder[i].empty()) << "after file " << i;

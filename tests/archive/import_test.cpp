@@ -347,7 +347,7 @@ TEST_F(ImportTest, AnEmptyFileBecomesAStoredRecordOfSizeZero)
     const std::string bytes = readFile(path);
     const ParsedArchive parsed = parseArchive(bytes);
     ASSERT_EQ(parsed.records.size(), 4u);
-    EXPECT_EQ(parsed.records[2], (datformat::DatEntry{"EMPTY.TXT", 0, 0, 0, 3 + 6}));
+    EXPECT_EQ(parsed.records[2], (dat2format::DatEntry{"EMPTY.TXT", 0, 0, 0, 3 + 6}));
     EXPECT_EQ(contentOf(bytes, parsed.records[0]), "after");
 
     dat.ExtractFiles({}, scratch.at("out"));

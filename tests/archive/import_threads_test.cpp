@@ -106,7 +106,7 @@ TEST(ImportThreads, EveryWayOfSharingTheWorkWritesTheSingleThreadedBytesAndShows
 
     // What the single-threaded import writes and shows.
     std::string expected = oldBytes.substr(0, oldParsed.directoryStart);
-    std::vector<datformat::DatEntry> records = oldParsed.records;
+    std::vector<dat2format::DatEntry> records = oldParsed.records;
     const auto count = static_cast<std::uint32_t>(files.size());
     std::vector<std::string> calls = {"begin", "caption Import file(s)", "range " + std::to_string(count) + " 1"};
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -122,7 +122,7 @@ TEST(ImportThreads, EveryWayOfSharingTheWorkWritesTheSingleThreadedBytesAndShows
     calls.insert(calls.end(), {"status Updating inforamtion ...", "end"});
     gameorder::sortForGame(records);
     std::string directory;
-    ASSERT_TRUE(datformat::directoryBytes(records, expected.size(), directory));
+    ASSERT_TRUE(dat2format::directoryBytes(records, expected.size(), directory));
     expected += directory;
 
     const struct {

@@ -2,7 +2,7 @@
 // archive, even one that only reads: the game reads the file on disk, never
 // our recovery file.
 
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 #include "archivebuilder.h"
 #include "runcli.h"
 #include "testfiles.h"
@@ -43,14 +43,14 @@ TEST(CliRecovery, ListAfterAKilledAddLeavesTheOldArchiveOnDiskForTheGame)
     for (int round = 0; round < 4; ++round) {
         writeFile(archive, old);
         const int adder = startCli({"add", archive, "--from", scratch.at("src")});
-        ASSERT_TRUE(waitFor([&] { return fileExists(importjournal::pathFor(archive)); }));
+        ASSERT_TRUE(waitFor([&] { return fileExists(recoveryfile::pathFor(archive)); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(delays(random)));
         ::kill(adder, SIGKILL);
         waitCli(adder);
 
         const CliRun listing = runCli({"list", archive});
         EXPECT_EQ(listing.exitCode, 0) << listing.err;
-        EXPECT_FALSE(fileExists(importjournal::pathFor(archive))) << "round " << round;
+        EXPECT_FALSE(fileExists(recoveryfile::pathFor(archive))) << "round " << round;
         const std::string onDisk = readFile(archive);
         if (onDisk != old) {
             // The kill came after the new directory was on disk: all of it.
@@ -70,7 +70,7 @@ TEST(CliRecovery, CheckSaysWhenTheDirectoryIsOnlyInTheRecoveryFile)
     {
         bool writable = false;
         const platform::File file = platform::openArchive(archive, writable);
-        ASSERT_TRUE(importjournal::save(
+        ASSERT_TRUE(recoveryfile::save(
             archive, file, cut, reinterpret_cast<const unsigned char *>(old.data()) + cut, old.size() - cut));
     }
     const std::string cutArchive = old.substr(0, cut);
@@ -82,7 +82,7 @@ TEST(CliRecovery, CheckSaysWhenTheDirectoryIsOnlyInTheRecoveryFile)
         const CliRun checked = runCli({"check", archive});
         EXPECT_EQ(checked.exitCode, 1);
         EXPECT_NE(checked.err.find("the archive on disk has lost its directory"), std::string::npos) << checked.err;
-        EXPECT_NE(checked.err.find(importjournal::pathFor(archive)), std::string::npos) << checked.err;
+        EXPECT_NE(checked.err.find(recoveryfile::pathFor(archive)), std::string::npos) << checked.err;
         EXPECT_EQ(readFile(archive), cutArchive);
         const CliRun listing = runCli({"list", archive});
         EXPECT_EQ(listing.exitCode, 0);

@@ -2,7 +2,7 @@
 // unusable. Runs as an ordinary user: root may write any file, so a file
 // without write permission would not open read-only.
 
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 #include "fakedialogs.h"
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
@@ -118,7 +118,7 @@ private slots:
         const rlim_t room = cut + 4000 + 20;
         rlimit tight{room, old.rlim_max};
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
-        const std::string recovery = importjournal::pathFor(path("lost.dat").toStdString());
+        const std::string recovery = recoveryfile::pathFor(path("lost.dat").toStdString());
         QTimer::singleShot(0, m_form.get(), [&recovery] { QFile::remove(QFile::decodeName(recovery.c_str())); });
         m_dialogs->openFilesAnswers.push_back({path("big.bin")});
         action(*m_form, "Selectedfiles1")->trigger();

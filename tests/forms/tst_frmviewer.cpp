@@ -318,7 +318,7 @@ void TestFrmViewer::cyclesAnimatedColours()
     viewer->CycleBox->setChecked(true);
     QVERIFY(viewer->CycleTimer->isActive());
     const std::uint32_t first = viewer->shownPalette()[229];
-    QCOMPARE(first, crateview::CycledPalette(crateview::FramePalette, 0)[229]);
+    QCOMPARE(first, crateview::cycledPalette(crateview::FramePalette, 0)[229]);
     // The picture is redrawn as the colours move.
     QTRY_VERIFY_WITH_TIMEOUT(viewer->ShownFrame().color(229) != (0xFF000000u | first), 2000);
     viewer->CycleBox->setChecked(false);
@@ -344,7 +344,7 @@ void TestFrmViewer::exportsFrameAndSheet()
     viewer->ExportFrameButton->click();
     const crateview::FrmFrame &frame = image.directions()[1].frame(1);
     const auto pixels = image.pixels(frame);
-    const auto expected = crateview::IndexedPng(frame.width, frame.height, pixels, crateview::FramePalette, true);
+    const auto expected = crateview::indexedPng(frame.width, frame.height, pixels, crateview::FramePalette, true);
     QFile written(framePath);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(
@@ -353,7 +353,7 @@ void TestFrmViewer::exportsFrameAndSheet()
     viewer->ExportSheetButton->click();
     const crateview::FrmImage::Sheet sheet = image.sheet();
     const auto expectedSheet
-        = crateview::IndexedPng(sheet.width, sheet.height, sheet.pixels, crateview::FramePalette, true);
+        = crateview::indexedPng(sheet.width, sheet.height, sheet.pixels, crateview::FramePalette, true);
     QFile sheetFile(sheetPath);
     QVERIFY(sheetFile.open(QIODevice::ReadOnly));
     QCOMPARE(sheetFile.readAll(),

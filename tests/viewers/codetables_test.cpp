@@ -77,11 +77,11 @@ TEST(CodeTables, FargusTurnsCp866WordIntoWindows1251)
 
 TEST(CodeTables, IndexZeroSelectsLevajaAndAnyOtherFargus)
 {
-    EXPECT_EQ(&CodeTableByIndex(0), &LevajaTable);
+    EXPECT_EQ(&codeTableByIndex(0), &LevajaTable);
     for (int index : {1, 2, -1})
-        EXPECT_EQ(&CodeTableByIndex(index), &FargusTable) << "index " << index;
-    EXPECT_EQ(&CodeTableFor(CodeTableId::Levaja), &LevajaTable);
-    EXPECT_EQ(&CodeTableFor(CodeTableId::Fargus), &FargusTable);
+        EXPECT_EQ(&codeTableByIndex(index), &FargusTable) << "index " << index;
+    EXPECT_EQ(&codeTableFor(CodeTableId::Levaja), &LevajaTable);
+    EXPECT_EQ(&codeTableFor(CodeTableId::Fargus), &FargusTable);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(KeepGoing, LargeWorkStopsWhenToldAndIsWholeOtherwise)
             }},
         {"a .msg file's rows",
             [&](const KeepGoing &k) {
-                return ShownMsgRows(msg, TextEncoding::Levaja, k).size();
+                return shownMsgRows(msg, TextEncoding::Levaja, k).size();
             }},
         {"reading a .frm file's first frame",
             [&](const KeepGoing &k) {
@@ -99,11 +99,11 @@ TEST(KeepGoing, LargeWorkStopsWhenToldAndIsWholeOtherwise)
             }},
         {"a PNG",
             [&](const KeepGoing &k) {
-                return IndexedPng(width, height, pixels, FramePalette, false, k).size();
+                return indexedPng(width, height, pixels, FramePalette, false, k).size();
             }},
         {"a BMP",
             [&](const KeepGoing &k) {
-                return IndexedBmp(width, height, pixels, FramePalette, k).size();
+                return indexedBmp(width, height, pixels, FramePalette, k).size();
             }},
     };
     for (const auto &c : cases) {
@@ -126,7 +126,7 @@ TEST(KeepGoing, APngWrittenInPiecesHoldsEveryPixel)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 1024);
-    const std::vector<std::uint8_t> png = IndexedPng(width, height, pixels, FramePalette, false, [] { return true; });
+    const std::vector<std::uint8_t> png = indexedPng(width, height, pixels, FramePalette, false, [] { return true; });
     ASSERT_FALSE(png.empty());
     // The one IDAT chunk, inflated: a filter byte 0 before each row.
     const std::string bytes(png.begin(), png.end());

@@ -76,7 +76,7 @@ TEST(MsgEncoding, EachEncodingShowsItsTextAsUtf8)
 {
     for (const Fixture &fixture : Fixtures()) {
         SCOPED_TRACE(fixture.name);
-        const std::vector<MsgRow> rows = ShownMsgRows(fixture.bytes, fixture.encoding);
+        const std::vector<MsgRow> rows = shownMsgRows(fixture.bytes, fixture.encoding);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front(), (MsgRow{"100", "", fixture.firstText}));
     }
@@ -85,14 +85,14 @@ TEST(MsgEncoding, EachEncodingShowsItsTextAsUtf8)
 TEST(MsgEncoding, GuessPicksTheEncodingFromTheBytes)
 {
     for (const Fixture &fixture : Fixtures())
-        EXPECT_EQ(EncodingName(GuessEncoding(fixture.bytes)), EncodingName(fixture.guess)) << fixture.name;
-    EXPECT_EQ(GuessEncoding("{100}{}{Plain ASCII}\r\n"), TextEncoding::Utf8);
-    EXPECT_EQ(GuessEncoding(""), TextEncoding::Utf8);
+        EXPECT_EQ(encodingName(guessEncoding(fixture.bytes)), encodingName(fixture.guess)) << fixture.name;
+    EXPECT_EQ(guessEncoding("{100}{}{Plain ASCII}\r\n"), TextEncoding::Utf8);
+    EXPECT_EQ(guessEncoding(""), TextEncoding::Utf8);
     // One Russian word of even length pairs up like two-byte characters; it is still Russian.
-    EXPECT_EQ(GuessEncoding("first line\n\xCF\xF0\xE8\xE2\xE5\xF2\n"), TextEncoding::Windows1251);
+    EXPECT_EQ(guessEncoding("first line\n\xCF\xF0\xE8\xE2\xE5\xF2\n"), TextEncoding::Windows1251);
     // Guess in the viewer gives the rows of the encoding it picks.
     for (const Fixture &fixture : Fixtures())
-        EXPECT_EQ(ShownMsgRows(fixture.bytes, TextEncoding::Guess), ShownMsgRows(fixture.bytes, fixture.guess));
+        EXPECT_EQ(shownMsgRows(fixture.bytes, TextEncoding::Guess), shownMsgRows(fixture.bytes, fixture.guess));
 }
 
 // Text written in UTF-8, stored in a code page as a translation's file holds it.
@@ -183,9 +183,9 @@ TEST(MsgEncoding, GuessReadsEachLanguageInItsCodePage)
     for (const GuessCase &guessCase : GuessCases()) {
         SCOPED_TRACE(guessCase.name);
         const std::string bytes = InCodePage(guessCase.text, guessCase.codePage);
-        const TextEncoding guess = GuessEncoding(bytes);
-        EXPECT_EQ(EncodingName(guess), EncodingName(guessCase.guess));
-        EXPECT_EQ(ToUtf8(bytes, guess), guessCase.text);
+        const TextEncoding guess = guessEncoding(bytes);
+        EXPECT_EQ(encodingName(guess), encodingName(guessCase.guess));
+        EXPECT_EQ(toUtf8(bytes, guess), guessCase.text);
     }
 }
 
@@ -196,11 +196,11 @@ TEST(MsgEncoding, BraceThatIsTheSecondByteOfAChineseCharacterIsText)
         const auto fixture = std::find_if(
             Fixtures().begin(), Fixtures().end(), [name](const Fixture &f) { return std::string(f.name) == name; });
         ASSERT_NE(fixture, Fixtures().end());
-        const std::vector<MsgRow> rows = ShownMsgRows(fixture->bytes, fixture->encoding);
+        const std::vector<MsgRow> rows = shownMsgRows(fixture->bytes, fixture->encoding);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1].value, "101");
         // Each line's text is the bytes between "{10x}{}{" and the line's last brace, whole.
-        const std::vector<MsgRow> raw = ParseMsg(fixture->bytes, fixture->encoding);
+        const std::vector<MsgRow> raw = parseMsg(fixture->bytes, fixture->encoding);
         std::size_t lineStart = 0;
         for (const MsgRow &row : raw) {
             const std::size_t lineEnd = fixture->bytes.find("}\r\n", lineStart);
@@ -208,27 +208,27 @@ TEST(MsgEncoding, BraceThatIsTheSecondByteOfAChineseCharacterIsText)
             lineStart = lineEnd + 3;
         }
         // Read byte by byte, a line ends at a brace inside a character.
-        EXPECT_NE(ParseMsg(fixture->bytes, TextEncoding::Windows1252), raw);
+        EXPECT_NE(parseMsg(fixture->bytes, TextEncoding::Windows1252), raw);
     }
 }
 
 TEST(MsgEncoding, CodeTablesConvertBeforeParsing)
 {
     // Fargus turns 0xB0 into 0x00, which ends the text of its line.
-    EXPECT_EQ(ShownMsgRows("{1}{}{\x8F\xE0\xB0rest}\n", TextEncoding::Fargus), (std::vector<MsgRow>{{"1", "", "Пр"}}));
-    EXPECT_EQ(ShownMsgRows("{1}{}{\x8F\xB0}\n", TextEncoding::Levaja), (std::vector<MsgRow>{{"1", "", "Пр"}}));
+    EXPECT_EQ(shownMsgRows("{1}{}{\x8F\xE0\xB0rest}\n", TextEncoding::Fargus), (std::vector<MsgRow>{{"1", "", "Пр"}}));
+    EXPECT_EQ(shownMsgRows("{1}{}{\x8F\xB0}\n", TextEncoding::Levaja), (std::vector<MsgRow>{{"1", "", "Пр"}}));
 }
 
 TEST(MsgEncoding, NamesForTheCommandLine)
 {
-    EXPECT_EQ(EncodingByName("big5"), TextEncoding::Big5);
-    EXPECT_EQ(EncodingByName("WINDOWS-1250"), TextEncoding::Windows1250);
-    EXPECT_EQ(EncodingByName("utf-8"), TextEncoding::Utf8);
-    EXPECT_EQ(EncodingByName("guess"), TextEncoding::Guess);
-    EXPECT_EQ(EncodingByName("cp866"), TextEncoding::Cp866);
-    EXPECT_EQ(EncodingByName("latin1"), std::nullopt);
+    EXPECT_EQ(encodingByName("big5"), TextEncoding::Big5);
+    EXPECT_EQ(encodingByName("WINDOWS-1250"), TextEncoding::Windows1250);
+    EXPECT_EQ(encodingByName("utf-8"), TextEncoding::Utf8);
+    EXPECT_EQ(encodingByName("guess"), TextEncoding::Guess);
+    EXPECT_EQ(encodingByName("cp866"), TextEncoding::Cp866);
+    EXPECT_EQ(encodingByName("latin1"), std::nullopt);
     for (int i = 0; i < TextEncodingCount; ++i)
-        EXPECT_EQ(EncodingByName(EncodingName(static_cast<TextEncoding>(i))), static_cast<TextEncoding>(i));
+        EXPECT_EQ(encodingByName(encodingName(static_cast<TextEncoding>(i))), static_cast<TextEncoding>(i));
 }
 
 } // namespace

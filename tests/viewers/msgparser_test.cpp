@@ -10,8 +10,8 @@ namespace crateview {
 
 void PrintTo(const MsgRow &row, std::ostream *out)
 {
-    *out << '{' << EscapeMsgColumn(row.value) << " | " << EscapeMsgColumn(row.value2) << " | "
-         << EscapeMsgColumn(row.data) << '}';
+    *out << '{' << escapeMsgColumn(row.value) << " | " << escapeMsgColumn(row.value2) << " | "
+         << escapeMsgColumn(row.data) << '}';
 }
 
 namespace {
@@ -37,7 +37,7 @@ class ParseMsgTest : public testing::TestWithParam<ParseCase>
 TEST_P(ParseMsgTest, GivesTheExpectedRows)
 {
     const ParseCase &parseCase = GetParam();
-    EXPECT_EQ(ParseMsg(parseCase.file, CodeTableFor(parseCase.table)), parseCase.rows);
+    EXPECT_EQ(parseMsg(parseCase.file, codeTableFor(parseCase.table)), parseCase.rows);
 }
 
 constexpr auto Levaja = CodeTableId::Levaja;

@@ -20,15 +20,15 @@ TEST(ToUtf8, ConvertsEachRangeOfWindows1251)
         {"\x80\x88\x96\xA0", "Ђ€–\u00A0"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ToUtf8(c.windows1251, TextEncoding::Windows1251), c.utf8) << c.utf8;
+        EXPECT_EQ(toUtf8(c.windows1251, TextEncoding::Windows1251), c.utf8) << c.utf8;
 }
 
 TEST(EscapeMsgColumn, EscapesSeparatorsLineEndsBackslashAndControlBytes)
 {
-    EXPECT_EQ(EscapeMsgColumn("a\tb\\c\rd\ne"), "a\\tb\\\\c\\rd\\ne");
-    EXPECT_EQ(EscapeMsgColumn("\x1B]0;title\x07 \x08\x7F\x01"), "\\x1B]0;title\\x07 \\x08\\x7F\\x01");
+    EXPECT_EQ(escapeMsgColumn("a\tb\\c\rd\ne"), "a\\tb\\\\c\\rd\\ne");
+    EXPECT_EQ(escapeMsgColumn("\x1B]0;title\x07 \x08\x7F\x01"), "\\x1B]0;title\\x07 \\x08\\x7F\\x01");
     // UTF-8 letters and every other printable byte stay as they are.
-    EXPECT_EQ(EscapeMsgColumn("Привет plain {}~"), "Привет plain {}~");
+    EXPECT_EQ(escapeMsgColumn("Привет plain {}~"), "Привет plain {}~");
 }
 
 } // namespace

@@ -24,7 +24,7 @@ std::string PalBytes()
 TEST(PalFile, ReadsSixBitColoursWidenedAsTheGameDoes)
 {
     const std::string tables(32768, '\x07'); // the lookup table after the colours is not read
-    const auto pal = ReadPal(PalBytes() + tables);
+    const auto pal = readPal(PalBytes() + tables);
     ASSERT_TRUE(pal);
     EXPECT_EQ(pal->colours[0], 0x00FC00u);
     EXPECT_EQ(pal->colours[1], 0x04F800u);
@@ -38,9 +38,9 @@ TEST(PalFile, ReadsSixBitColoursWidenedAsTheGameDoes)
 
 TEST(PalFile, FewerThan768BytesIsNoPalette)
 {
-    EXPECT_FALSE(ReadPal(PalBytes().substr(0, 767)));
-    EXPECT_FALSE(ReadPal(""));
-    EXPECT_FALSE(ReadPalFile("/nonexistent/color.pal"));
+    EXPECT_FALSE(readPal(PalBytes().substr(0, 767)));
+    EXPECT_FALSE(readPal(""));
+    EXPECT_FALSE(readPalFile("/nonexistent/color.pal"));
 }
 
 TEST(ColourCycle, AnimatedRangesStepAtTheirOwnSpeed)
@@ -48,26 +48,26 @@ TEST(ColourCycle, AnimatedRangesStepAtTheirOwnSpeed)
     Palette base{};
     base[228] = 0x123456;
     base[255] = 0x654321;
-    const Palette start = CycledPalette(base, 0);
+    const Palette start = cycledPalette(base, 0);
     // Indices outside 229..254 keep the palette's colours.
     EXPECT_EQ(start[228], 0x123456u);
     EXPECT_EQ(start[255], 0x654321u);
     EXPECT_EQ(start[229], 0x18780Cu); // slime's first colour
 
     // Slime steps every 200 ms: each colour moves on to the next index.
-    const Palette slimeStep = CycledPalette(base, 200);
+    const Palette slimeStep = cycledPalette(base, 200);
     EXPECT_EQ(slimeStep[230], start[229]);
     EXPECT_EQ(slimeStep[229], start[232]);
-    EXPECT_EQ(CycledPalette(base, 199)[229], start[229]);
+    EXPECT_EQ(cycledPalette(base, 199)[229], start[229]);
     // Monitors step every 100 ms, so they have moved at 100 ms and slime has not.
-    const Palette monitorStep = CycledPalette(base, 100);
+    const Palette monitorStep = cycledPalette(base, 100);
     EXPECT_EQ(monitorStep[234], start[233]);
     EXPECT_EQ(monitorStep[229], start[229]);
     // Four slime steps bring the range back round.
-    EXPECT_EQ(CycledPalette(base, 800)[229], start[229]);
+    EXPECT_EQ(cycledPalette(base, 800)[229], start[229]);
     // The alarm colour is red only, and it changes.
-    EXPECT_EQ(CycledPalette(base, 33)[254] & 0x00FFFFu, 0u);
-    EXPECT_NE(CycledPalette(base, 33)[254], start[254]);
+    EXPECT_EQ(cycledPalette(base, 33)[254] & 0x00FFFFu, 0u);
+    EXPECT_NE(cycledPalette(base, 33)[254], start[254]);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST(ProHeader, ItemFieldsWithTheirMeaning)
     const std::string bytes = BigEndian({0x00000013, 1900, 0x00000024, 2, 0x10000, 0x20000010, 0x00000800, 0x03000042,
                                   3, 1, 2, 5, 250, 0x07000023})
         + std::string(30, '\0');
-    const ProHeader header = ReadProHeader(bytes);
+    const ProHeader header = readProHeader(bytes);
     EXPECT_EQ(header.type, ProType::Item);
     EXPECT_EQ(RowsOf(header),
         (std::vector<Row>{
@@ -83,7 +83,7 @@ TEST(ProHeader, EachTypeHasItsOwnSharedFields)
         {0x09000002, {}},
     };
     for (const Case &c : cases) {
-        const ProHeader header = ReadProHeader(BigEndian({c.pid}) + std::string(60, '\xFF'));
+        const ProHeader header = readProHeader(BigEndian({c.pid}) + std::string(60, '\xFF'));
         std::vector<std::string> names;
         for (const ProField &field : header.fields)
             names.push_back(field.name);
@@ -91,25 +91,25 @@ TEST(ProHeader, EachTypeHasItsOwnSharedFields)
         expected.insert(expected.end(), c.names.begin(), c.names.end());
         EXPECT_EQ(names, expected) << std::hex << c.pid;
     }
-    EXPECT_EQ(ReadProHeader(BigEndian({0x04000002, 0, 0, 0, 0, 0xFFFFFFFF})).fields[5].value, "-1 (none)");
+    EXPECT_EQ(readProHeader(BigEndian({0x04000002, 0, 0, 0, 0, 0xFFFFFFFF})).fields[5].value, "-1 (none)");
 }
 
 TEST(ProHeader, ShortFileMarksTheFieldsItLacks)
 {
-    const ProHeader header = ReadProHeader(BigEndian({0x05000001}) + std::string("\x01\x02", 2));
+    const ProHeader header = readProHeader(BigEndian({0x05000001}) + std::string("\x01\x02", 2));
     ASSERT_GE(header.fields.size(), 3u);
     EXPECT_TRUE(header.fields[0].present);
     EXPECT_FALSE(header.fields[1].present);
     EXPECT_EQ(header.fields[1].value, "(missing)");
     EXPECT_EQ(header.fields[1].hex, "01 02");
     EXPECT_EQ(header.fields[2].hex, "");
-    EXPECT_TRUE(ReadProHeader("").fields.size() == 3u);
+    EXPECT_TRUE(readProHeader("").fields.size() == 3u);
 }
 
 TEST(HexDump, SixteenBytesALineLedByTheOffset)
 {
     EXPECT_EQ(
-        HexDump(std::string(17, '\xAB')), "00000000  AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n00000010  AB\n");
+        hexDump(std::string(17, '\xAB')), "00000000  AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n00000010  AB\n");
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace importbody {
+namespace bodydeflate {
 
 enum class EventKind {
     // The file is open; `size` bytes.
@@ -90,4 +90,4 @@ void produce(const std::string &sourcePath, std::uint64_t largest, const ImportS
 void produce(Input &input, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
     Workspace &workspace, Sink &sink);
 
-} // namespace importbody
+} // namespace bodydeflate

@@ -1,6 +1,6 @@
-#include "archive/importbody.h"
+#include "archive/bodydeflate.h"
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 #include "platform/fileio.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-namespace importbody {
+namespace bodydeflate {
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 // stored blocks with their headers, a flush marker, the stream's header and
 // trailer, with room to spare. As long as a call has at least this much room
 // it behaves exactly as it would with all the file's room in one buffer.
-constexpr std::size_t MostPerCall = datformat::ChunkSize + datformat::ChunkSize / 8;
+constexpr std::size_t MostPerCall = dat2format::ChunkSize + dat2format::ChunkSize / 8;
 
 // Percentages a held file gathers before they go ahead of its body: one per 64 KB of input.
 constexpr std::size_t PercentsAhead = 16;
@@ -258,7 +258,7 @@ Deflated deflateBody(z_stream &stream, std::uint64_t size, Input input, FileEven
     };
     do {
         if (stream.avail_in == 0 && taken < size) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(datformat::ChunkSize, size - taken));
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(dat2format::ChunkSize, size - taken));
             const unsigned char *chunk = input(taken, want);
             if (!chunk)
                 return Deflated::Failed;
@@ -331,7 +331,7 @@ void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, con
     // when it is stored; a larger one through the read block.
     Piece whole;
     unsigned char *block = nullptr;
-    if (size <= datformat::ChunkSize) {
+    if (size <= dat2format::ChunkSize) {
         whole = pool.take(static_cast<std::size_t>(size));
         if (!whole.bytes)
             return events.finish(Ending::NoMemory);
@@ -442,4 +442,4 @@ void produce(Input &input, std::uint64_t size, std::uint64_t largest, const Impo
     }
 }
 
-} // namespace importbody
+} // namespace bodydeflate

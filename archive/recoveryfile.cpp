@@ -1,6 +1,6 @@
-#include "archive/importjournal.h"
+#include "archive/recoveryfile.h"
 
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 #include "archive/sidefiles.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace importjournal {
+namespace recoveryfile {
 
 namespace {
 
@@ -53,13 +53,13 @@ std::optional<std::uint32_t> fingerprint(const platform::File &archive, std::uin
 
 void putU64(unsigned char *p, std::uint64_t value)
 {
-    datformat::writeU32(p, static_cast<std::uint32_t>(value));
-    datformat::writeU32(p + 4, static_cast<std::uint32_t>(value >> 32));
+    dat2format::writeU32(p, static_cast<std::uint32_t>(value));
+    dat2format::writeU32(p + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 std::uint64_t getU64(const unsigned char *p)
 {
-    return datformat::readU32(p) | std::uint64_t(datformat::readU32(p + 4)) << 32;
+    return dat2format::readU32(p) | std::uint64_t(dat2format::readU32(p + 4)) << 32;
 }
 
 bool identityOf(const platform::File &archive, std::uint64_t &device, std::uint64_t &inode)
@@ -103,16 +103,16 @@ std::optional<Found> readMatching(const std::string &path, const platform::File 
         return std::nullopt;
     Found found;
     found.cutOffset = getU64(header + 4);
-    const std::uint32_t length = datformat::readU32(header + 12);
-    if (*journalSize != HeaderSize + length || length < datformat::CountSize + datformat::TrailerSize)
+    const std::uint32_t length = dat2format::readU32(header + 12);
+    if (*journalSize != HeaderSize + length || length < dat2format::CountSize + dat2format::TrailerSize)
         return std::nullopt;
     found.tail.resize(length);
     if (!journal.readAt(found.tail.data(), length, HeaderSize)
-        || checksum(found.tail.data(), length) != datformat::readU32(header + 16))
+        || checksum(found.tail.data(), length) != dat2format::readU32(header + 16))
         return std::nullopt;
 
     // The saved trailer gives the archive's length before the cut.
-    const std::uint32_t oldSize = datformat::readU32(found.tail.data() + length - 4);
+    const std::uint32_t oldSize = dat2format::readU32(found.tail.data() + length - 4);
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     const auto archiveSize = archive.size();
@@ -120,7 +120,7 @@ std::optional<Found> readMatching(const std::string &path, const platform::File 
         || !identityOf(archive, device, inode) || device != getU64(header + 24) || inode != getU64(header + 32))
         return std::nullopt;
     const auto dataFingerprint = fingerprint(archive, found.cutOffset);
-    if (!dataFingerprint || *dataFingerprint != datformat::readU32(header + 20))
+    if (!dataFingerprint || *dataFingerprint != dat2format::readU32(header + 20))
         return std::nullopt;
     found.state = State::Applies;
     return found;
@@ -146,9 +146,9 @@ bool save(const std::string &archivePath, const platform::File &archive, std::ui
     std::vector<unsigned char> image(HeaderSize + length);
     std::memcpy(image.data(), Magic, 4);
     putU64(image.data() + 4, cutOffset);
-    datformat::writeU32(image.data() + 12, static_cast<std::uint32_t>(length));
-    datformat::writeU32(image.data() + 16, checksum(tail, length));
-    datformat::writeU32(image.data() + 20, *dataFingerprint);
+    dat2format::writeU32(image.data() + 12, static_cast<std::uint32_t>(length));
+    dat2format::writeU32(image.data() + 16, checksum(tail, length));
+    dat2format::writeU32(image.data() + 20, *dataFingerprint);
     putU64(image.data() + 24, device);
     putU64(image.data() + 32, inode);
     if (length > 0)
@@ -219,4 +219,4 @@ void discard(const std::string &archivePath)
         platform::syncDirectory(platform::parentDirectory(journalPath));
 }
 
-} // namespace importjournal
+} // namespace recoveryfile

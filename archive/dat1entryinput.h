@@ -5,18 +5,18 @@
 // at a time, and decoded afresh when the import reads it again from its
 // start: memory stays bounded whatever its size.
 
+#include "archive/bodydeflate.h"
 #include "archive/bodyreader.h"
-#include "archive/importbody.h"
 #include "archive/lzss.h"
 
 #include <memory>
 #include <vector>
 
-class EntryInput : public importbody::Input
+class Dat1EntryInput : public bodydeflate::Input
 {
 public:
     // `where` is a body that has been found sound.
-    EntryInput(const platform::File &archive, const BodyLocation &where);
+    Dat1EntryInput(const platform::File &archive, const BodyLocation &where);
 
     std::optional<std::size_t> readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) override;
 

@@ -1,6 +1,6 @@
-#include "archive/datformat.h"
+#include "archive/dat2format.h"
 
-namespace datformat {
+namespace dat2format {
 
 RecordView readRecord(const unsigned char *record)
 {
@@ -103,4 +103,4 @@ bool directoryBytes(const std::vector<DatEntry> &records, std::uint64_t dataEnd,
     return true;
 }
 
-} // namespace datformat
+} // namespace dat2format

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace importjournal {
+namespace recoveryfile {
 
 // The recovery file beside the archive (links resolved).
 std::string pathFor(const std::string &archivePath);
@@ -63,4 +63,4 @@ bool recover(const std::string &archivePath, platform::File &archive);
 // Removes our recovery file once the write's result is durable.
 void discard(const std::string &archivePath);
 
-} // namespace importjournal
+} // namespace recoveryfile

@@ -1,4 +1,4 @@
-#include "archive/entryinput.h"
+#include "archive/dat1entryinput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,13 +11,13 @@ constexpr std::size_t PackedPiece = 16 * 1024;
 
 } // namespace
 
-EntryInput::EntryInput(const platform::File &archive, const BodyLocation &where)
+Dat1EntryInput::Dat1EntryInput(const platform::File &archive, const BodyLocation &where)
     : m_archive(archive), m_where(where), m_packed(PackedPiece)
 {
     restart();
 }
 
-void EntryInput::restart()
+void Dat1EntryInput::restart()
 {
     m_decoded.clear();
     m_start = 0;
@@ -31,7 +31,7 @@ void EntryInput::restart()
         });
 }
 
-bool EntryInput::decodeMore()
+bool Dat1EntryInput::decodeMore()
 {
     // What was read already goes, so the buffer holds one request and one piece's output.
     m_decoded.erase(m_decoded.begin(), m_decoded.begin() + static_cast<std::ptrdiff_t>(m_start));
@@ -50,7 +50,7 @@ bool EntryInput::decodeMore()
     return true;
 }
 
-std::optional<std::size_t> EntryInput::readSomeAt(void *buffer, std::size_t length, std::uint64_t offset)
+std::optional<std::size_t> Dat1EntryInput::readSomeAt(void *buffer, std::size_t length, std::uint64_t offset)
 {
     if (!m_where.packed) {
         const auto part = static_cast<std::size_t>(

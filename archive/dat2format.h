@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace datformat {
+namespace dat2format {
 
 inline constexpr std::uint32_t TrailerSize = 8;
 inline constexpr std::uint32_t CountSize = 4;
@@ -59,7 +59,7 @@ struct DatEntry {
     std::uint32_t packedSize = 0;
     std::uint32_t offset = 0;
 
-    bool readsAsPacked() const { return datformat::readsAsPacked(packedFlag, realSize, packedSize); }
+    bool readsAsPacked() const { return dat2format::readsAsPacked(packedFlag, realSize, packedSize); }
     std::size_t recordSize() const { return RecordOverhead + name.size(); }
     bool operator==(const DatEntry &) const = default;
 };
@@ -74,7 +74,7 @@ struct RecordView {
     std::uint32_t offset = 0;
 
     std::size_t recordSize() const { return RecordOverhead + name.size(); }
-    bool readsAsPacked() const { return datformat::readsAsPacked(packedFlag, realSize, packedSize); }
+    bool readsAsPacked() const { return dat2format::readsAsPacked(packedFlag, realSize, packedSize); }
     // The name as the scan reports it: a name that holds a zero byte ends there.
     std::string_view displayName() const { return name.substr(0, name.find('\0')); }
     DatEntry toEntry() const { return {std::string(name), packedFlag, realSize, packedSize, offset}; }
@@ -122,4 +122,4 @@ void appendRecord(std::string &out, const DatEntry &entry);
 // result would not fit the format's 32-bit sizes.
 bool directoryBytes(const std::vector<DatEntry> &records, std::uint64_t dataEnd, std::string &out);
 
-} // namespace datformat
+} // namespace dat2format
