@@ -3,7 +3,7 @@
 namespace crateview {
 namespace {
 
-constexpr CodeTable MakeLevajaTable()
+constexpr CodeTable makeLevajaTable()
 {
     CodeTable table{};
     for (int source = 0; source < 256; ++source) {
@@ -17,7 +17,7 @@ constexpr CodeTable MakeLevajaTable()
     return table;
 }
 
-constexpr CodeTable MakeFargusTable()
+constexpr CodeTable makeFargusTable()
 {
     CodeTable table{};
     for (int source = 0; source < 256; ++source) {
@@ -35,8 +35,8 @@ constexpr CodeTable MakeFargusTable()
 
 } // namespace
 
-const CodeTable LevajaTable = MakeLevajaTable();
-const CodeTable FargusTable = MakeFargusTable();
+const CodeTable LevajaTable = makeLevajaTable();
+const CodeTable FargusTable = makeFargusTable();
 
 const CodeTable &codeTableFor(CodeTableId id)
 {

@@ -12,18 +12,18 @@ constexpr std::uint32_t ColourTableSize = 256 * 4;
 constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::uint32_t BitmapPixelsOffset = FileHeaderSize + InfoHeaderSize + ColourTableSize;
 
-int ReadBigEndian16(std::span<const std::uint8_t> data, std::size_t offset)
+int readBigEndian16(std::span<const std::uint8_t> data, std::size_t offset)
 {
     return data[offset] << 8 | data[offset + 1];
 }
 
-void AppendLittleEndian16(std::vector<std::uint8_t> &out, std::uint16_t value)
+void appendLittleEndian16(std::vector<std::uint8_t> &out, std::uint16_t value)
 {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void AppendLittleEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
+void appendLittleEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -41,17 +41,17 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
     std::vector<std::uint8_t> bitmap;
     bitmap.reserve(InfoHeaderSize + ColourTableSize + imageSize);
 
-    AppendLittleEndian32(bitmap, InfoHeaderSize);
-    AppendLittleEndian32(bitmap, static_cast<std::uint32_t>(width));
-    AppendLittleEndian32(bitmap, static_cast<std::uint32_t>(height));
-    AppendLittleEndian16(bitmap, 1); // planes
-    AppendLittleEndian16(bitmap, 8); // bits per pixel
-    AppendLittleEndian32(bitmap, 0); // BI_RGB
-    AppendLittleEndian32(bitmap, imageSize);
-    AppendLittleEndian32(bitmap, 0); // horizontal resolution
-    AppendLittleEndian32(bitmap, 0); // vertical resolution
-    AppendLittleEndian32(bitmap, 256); // colours used
-    AppendLittleEndian32(bitmap, 256); // colours important
+    appendLittleEndian32(bitmap, InfoHeaderSize);
+    appendLittleEndian32(bitmap, static_cast<std::uint32_t>(width));
+    appendLittleEndian32(bitmap, static_cast<std::uint32_t>(height));
+    appendLittleEndian16(bitmap, 1); // planes
+    appendLittleEndian16(bitmap, 8); // bits per pixel
+    appendLittleEndian32(bitmap, 0); // BI_RGB
+    appendLittleEndian32(bitmap, imageSize);
+    appendLittleEndian32(bitmap, 0); // horizontal resolution
+    appendLittleEndian32(bitmap, 0); // vertical resolution
+    appendLittleEndian32(bitmap, 256); // colours used
+    appendLittleEndian32(bitmap, 256); // colours important
 
     for (std::uint32_t colour : palette) {
         bitmap.push_back(static_cast<std::uint8_t>(colour)); // blue
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> BuildFrameBitmap(std::span<const std::uint8_t> pixels,
     return bitmap;
 }
 
-std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t> &dib)
+std::vector<std::uint8_t> withFileHeader(const std::vector<std::uint8_t> &dib)
 {
     if (dib.empty())
         return {};
@@ -79,10 +79,10 @@ std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t> &dib)
     file.reserve(FileHeaderSize + dib.size());
     file.push_back('B');
     file.push_back('M');
-    AppendLittleEndian32(file, static_cast<std::uint32_t>(FileHeaderSize + dib.size()));
-    AppendLittleEndian16(file, 0); // reserved
-    AppendLittleEndian16(file, 0); // reserved
-    AppendLittleEndian32(file, BitmapPixelsOffset);
+    appendLittleEndian32(file, static_cast<std::uint32_t>(FileHeaderSize + dib.size()));
+    appendLittleEndian16(file, 0); // reserved
+    appendLittleEndian16(file, 0); // reserved
+    appendLittleEndian32(file, BitmapPixelsOffset);
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }
@@ -113,8 +113,8 @@ void TFrmFile::load(std::span<const std::uint8_t> fileData, const KeepGoing &kee
         m_error = Error::TooShort;
         return;
     }
-    m_frameWidth = ReadBigEndian16(fileData, FrameHeaderOffset);
-    m_frameHeight = ReadBigEndian16(fileData, FrameHeaderOffset + 2);
+    m_frameWidth = readBigEndian16(fileData, FrameHeaderOffset);
+    m_frameHeight = readBigEndian16(fileData, FrameHeaderOffset + 2);
     m_rowPad = (4 - m_frameWidth % 4) % 4;
     if (m_frameWidth == 0 || m_frameHeight == 0) {
         m_error = Error::EmptyFrame;
@@ -144,13 +144,13 @@ std::vector<std::uint8_t> TFrmFile::bmpFile() const
 {
     if (!isValid())
         return {};
-    return WithFileHeader(frameBitmap_);
+    return withFileHeader(frameBitmap_);
 }
 
 std::vector<std::uint8_t> indexedBmp(int width, int height, std::span<const std::uint8_t> pixels,
     const std::array<std::uint32_t, 256> &palette, const KeepGoing &keepGoing)
 {
-    return WithFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette, keepGoing));
+    return withFileHeader(BuildFrameBitmap(pixels, width, height, (4 - width % 4) % 4, palette, keepGoing));
 }
 
 } // namespace crateview

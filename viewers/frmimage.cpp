@@ -21,23 +21,23 @@ constexpr int MaxFramesPerSecond = 1000;
 // Far beyond any screen the game draws on.
 constexpr std::int64_t MaxAnchor = 1 << 15;
 
-std::uint32_t ReadU16(const std::string &data, std::size_t at)
+std::uint32_t readU16(const std::string &data, std::size_t at)
 {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])) << 8
         | static_cast<unsigned char>(data[at + 1]);
 }
 
-int ReadS16(const std::string &data, std::size_t at)
+int readS16(const std::string &data, std::size_t at)
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadU16(data, at)));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(readU16(data, at)));
 }
 
 std::uint32_t ReadU32(const std::string &data, std::size_t at)
 {
-    return ReadU16(data, at) << 16 | ReadU16(data, at + 2);
+    return readU16(data, at) << 16 | readU16(data, at + 2);
 }
 
-FrmBounds Unite(const FrmBounds &a, const FrmBounds &b)
+FrmBounds unite(const FrmBounds &a, const FrmBounds &b)
 {
     if (a.width == 0 || a.height == 0)
         return b;
@@ -86,12 +86,12 @@ FrmFrame FrmImage::readFrame(std::size_t at, bool useCount) const
     FrmFrame frame;
     if (at > m_data.size() || m_data.size() - at < FrameHeaderSize)
         return frame;
-    frame.width = static_cast<int>(ReadU16(m_data, at));
-    frame.height = static_cast<int>(ReadU16(m_data, at + 2));
+    frame.width = static_cast<int>(readU16(m_data, at));
+    frame.height = static_cast<int>(readU16(m_data, at + 2));
     const std::uint64_t area = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
     const std::uint64_t pixelCount = useCount ? ReadU32(m_data, at + 4) : area;
-    frame.shiftX = ReadS16(m_data, at + 8);
-    frame.shiftY = ReadS16(m_data, at + 10);
+    frame.shiftX = readS16(m_data, at + 8);
+    frame.shiftY = readS16(m_data, at + 10);
     frame.pixelsAt = at + FrameHeaderSize;
     // The pixel count decides where the next frame starts: it must hold the
     // whole frame and stay inside the file.
@@ -103,10 +103,10 @@ void FrmImage::readTable(std::optional<int> onlyDirection)
 {
     const bool headerPresent = m_data.size() >= HeaderSize;
     if (headerPresent) {
-        const int perSecond = static_cast<int>(ReadU16(m_data, FramesPerSecondAt));
+        const int perSecond = static_cast<int>(readU16(m_data, FramesPerSecondAt));
         m_framesPerSecond = perSecond == 0 ? DefaultFramesPerSecond : std::min(perSecond, MaxFramesPerSecond);
     }
-    const std::uint32_t perDirection = headerPresent ? ReadU16(m_data, FramesPerDirectionAt) : 0;
+    const std::uint32_t perDirection = headerPresent ? readU16(m_data, FramesPerDirectionAt) : 0;
     const auto firstFrameAt = [this](int direction) {
         return HeaderSize + static_cast<std::size_t>(ReadU32(m_data, DirectionOffsetAt + 4 * direction));
     };
@@ -134,8 +134,8 @@ void FrmImage::readTable(std::optional<int> onlyDirection)
             continue;
 
         FrmDirection direction{onlyDirection.value_or(number), perDirection, {}};
-        std::int64_t anchorX = ReadS16(m_data, ShiftXAt + 2 * static_cast<std::size_t>(number));
-        std::int64_t anchorY = ReadS16(m_data, ShiftYAt + 2 * static_cast<std::size_t>(number));
+        std::int64_t anchorX = readS16(m_data, ShiftXAt + 2 * static_cast<std::size_t>(number));
+        std::int64_t anchorY = readS16(m_data, ShiftYAt + 2 * static_cast<std::size_t>(number));
         std::size_t at = start;
         for (std::uint32_t i = 0; i < perDirection; ++i) {
             FrmFrame frame = readFrame(at);
@@ -208,7 +208,7 @@ FrmBounds FrmImage::canvas(const FrmDirection *only) const
             continue;
         for (const FrmFrame &frame : direction.frames) {
             if (frame.readable)
-                bounds = Unite(bounds, boundsOf(frame));
+                bounds = unite(bounds, boundsOf(frame));
         }
     }
     return bounds;

@@ -43,7 +43,7 @@ constexpr auto Alphabets = std::to_array<Alphabet>({
 using UpperHalf = std::array<UChar32, 128>;
 
 // What a code page makes of the bytes 0x80..0xFF; U+FFFD where ICU fails.
-UpperHalf ReadUpperHalf(const char *icuName)
+UpperHalf readUpperHalf(const char *icuName)
 {
     UpperHalf half;
     half.fill(0xFFFD);
@@ -60,14 +60,14 @@ UpperHalf ReadUpperHalf(const char *icuName)
     return half;
 }
 
-const UpperHalf &UpperHalfOf(TextEncoding codePage)
+const UpperHalf &upperHalfOf(TextEncoding codePage)
 {
-    static const UpperHalf windows1250 = ReadUpperHalf("windows-1250");
-    static const UpperHalf windows1252 = ReadUpperHalf("windows-1252");
+    static const UpperHalf windows1250 = readUpperHalf("windows-1250");
+    static const UpperHalf windows1252 = readUpperHalf("windows-1252");
     return codePage == TextEncoding::Windows1250 ? windows1250 : windows1252;
 }
 
-bool IsCasedLetter(UChar32 c)
+bool isCasedLetter(UChar32 c)
 {
     return (U_GET_GC_MASK(c) & (U_GC_LU_MASK | U_GC_LL_MASK | U_GC_LT_MASK)) != 0;
 }
@@ -77,9 +77,9 @@ struct CodePageFit {
     std::size_t inBestAlphabet = 0; // of them, in the alphabet that holds the most
 };
 
-CodePageFit FitOf(std::string_view bytes, TextEncoding codePage)
+CodePageFit fitOf(std::string_view bytes, TextEncoding codePage)
 {
-    const UpperHalf &upper = UpperHalfOf(codePage);
+    const UpperHalf &upper = upperHalfOf(codePage);
     const auto read = [&](std::size_t at) -> UChar32 {
         if (at >= bytes.size())
             return 0;
@@ -95,11 +95,11 @@ CodePageFit FitOf(std::string_view bytes, TextEncoding codePage)
         const UChar32 next = read(i + 1);
         // A letter whose case breaks a word is none: Spanish "¿Qué" would be
         // "żQué" in Windows-1250, Polish "znajdź" "znajdŸ" in Windows-1252.
-        if (!IsCasedLetter(c) || (u_islower(c) && u_isupper(next)) || (u_isupper(c) && i > 0 && u_islower(read(i - 1))))
+        if (!isCasedLetter(c) || (u_islower(c) && u_isupper(next)) || (u_isupper(c) && i > 0 && u_islower(read(i - 1))))
             continue;
         ++fit.letters;
         const auto lower = static_cast<char16_t>(u_tolower(c));
-        const bool last = !IsCasedLetter(next);
+        const bool last = !isCasedLetter(next);
         for (std::size_t a = 0; a < Alphabets.size(); ++a) {
             const Alphabet &alphabet = Alphabets[a];
             if (alphabet.codePage == codePage && alphabet.letters.find(lower) != std::u16string_view::npos
@@ -115,8 +115,8 @@ CodePageFit FitOf(std::string_view bytes, TextEncoding codePage)
 
 LatinReading guessLatinEncoding(std::string_view bytes)
 {
-    const CodePageFit central = FitOf(bytes, TextEncoding::Windows1250);
-    const CodePageFit western = FitOf(bytes, TextEncoding::Windows1252);
+    const CodePageFit central = fitOf(bytes, TextEncoding::Windows1250);
+    const CodePageFit western = fitOf(bytes, TextEncoding::Windows1252);
     bool isCentral = central.inBestAlphabet > western.inBestAlphabet;
     if (central.inBestAlphabet == western.inBestAlphabet && central.inBestAlphabet > 0) {
         // ICU reports ISO-8859-* for text without bytes 0x80..0x9F.

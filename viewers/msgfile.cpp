@@ -6,7 +6,7 @@ namespace crateview {
 namespace {
 
 // Loads `bytes`; false when the file cannot be read or the reading was stopped.
-bool Load(const std::string &path, std::string &bytes, const KeepGoing &keepGoing = {})
+bool readFileBytes(const std::string &path, std::string &bytes, const KeepGoing &keepGoing = {})
 {
     auto content = platform::readWholeFile(path, UINT64_MAX, keepGoing);
     if (!content)
@@ -17,7 +17,9 @@ bool Load(const std::string &path, std::string &bytes, const KeepGoing &keepGoin
 
 } // namespace
 
-MsgFile::MsgFile(const std::string &path, const KeepGoing &keepGoing) : m_readable(Load(path, m_bytes, keepGoing)) { }
+MsgFile::MsgFile(const std::string &path, const KeepGoing &keepGoing)
+    : m_readable(readFileBytes(path, m_bytes, keepGoing))
+{ }
 
 std::vector<MsgRow> shownMsgRows(std::string_view bytes, TextEncoding encoding, const KeepGoing &keepGoing)
 {
@@ -36,6 +38,6 @@ std::vector<MsgRow> shownMsgRows(std::string_view bytes, TextEncoding encoding, 
     return rows;
 }
 
-TextFile::TextFile(const std::string &path) : m_readable(Load(path, m_bytes)) { }
+TextFile::TextFile(const std::string &path) : m_readable(readFileBytes(path, m_bytes)) { }
 
 } // namespace crateview

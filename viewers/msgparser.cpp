@@ -12,7 +12,7 @@ constexpr std::size_t FieldsPerEntry = 3;
 
 // Converts a line through the table, if any; the text ends at the first byte
 // that is (or becomes) 0x00.
-std::string ConvertLine(std::string_view line, const CodeTable *table)
+std::string convertLine(std::string_view line, const CodeTable *table)
 {
     std::string text;
     text.reserve(line.size());
@@ -26,7 +26,7 @@ std::string ConvertLine(std::string_view line, const CodeTable *table)
 }
 
 // The position of the first `}` that stands as a character of its own.
-std::size_t FindClosingBrace(std::string_view text, TextEncoding encoding)
+std::size_t findClosingBrace(std::string_view text, TextEncoding encoding)
 {
     for (std::size_t at = 0; at < text.size(); at += characterLength(text.substr(at), encoding)) {
         if (text[at] == '}')
@@ -38,12 +38,12 @@ std::size_t FindClosingBrace(std::string_view text, TextEncoding encoding)
 // Appends the braced fields of `text` to `fields`. The first character of each
 // field is skipped whatever it is; a field that is still open at the end of the
 // line takes the rest of the line (an entry whose text runs on) and ends the split.
-void AppendFields(std::string_view text, TextEncoding encoding, std::vector<std::string> &fields)
+void appendFields(std::string_view text, TextEncoding encoding, std::vector<std::string> &fields)
 {
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t skipped = characterLength(rest, encoding);
-        const std::size_t close = FindClosingBrace(rest, encoding);
+        const std::size_t close = findClosingBrace(rest, encoding);
         if (close == std::string_view::npos) {
             fields.emplace_back(rest.substr(skipped));
             return;
@@ -54,7 +54,7 @@ void AppendFields(std::string_view text, TextEncoding encoding, std::vector<std:
     }
 }
 
-std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding, StopCheck &stop)
+std::vector<MsgRow> parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding, StopCheck &stop)
 {
     std::vector<MsgRow> rows;
     std::string lastValue = "0";
@@ -70,7 +70,7 @@ std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, Tex
         std::size_t lineEnd = lineFeed;
         if (lineEnd != cursor && fileData[lineEnd - 1] == CarriageReturn)
             --lineEnd;
-        const std::string text = ConvertLine(fileData.substr(cursor, lineEnd - cursor), table);
+        const std::string text = convertLine(fileData.substr(cursor, lineEnd - cursor), table);
         cursor = lineFeed + 1;
 
         if (text.empty())
@@ -78,7 +78,7 @@ std::vector<MsgRow> Parse(std::string_view fileData, const CodeTable *table, Tex
         if (text.front() == '#') {
             rows.push_back({"-----", "", text});
         } else if (text.front() == '{') {
-            AppendFields(text, encoding, fieldList);
+            appendFields(text, encoding, fieldList);
             if (fieldList.size() >= FieldsPerEntry) {
                 lastValue = fieldList[0];
                 lastValue2 = fieldList[1];
@@ -104,7 +104,7 @@ std::vector<MsgRow> parseMsg(std::string_view fileData, const CodeTable &table)
 {
     // After a table every byte stands for one Windows-1251 character.
     StopCheck never{KeepGoing{}};
-    return Parse(fileData, &table, TextEncoding::Windows1251, never);
+    return parse(fileData, &table, TextEncoding::Windows1251, never);
 }
 
 std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding)
@@ -116,9 +116,9 @@ std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding)
 std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop)
 {
     if (isCodeTable(encoding))
-        return Parse(
+        return parse(
             fileData, encoding == TextEncoding::Levaja ? &LevajaTable : &FargusTable, TextEncoding::Windows1251, stop);
-    return Parse(fileData, nullptr, encoding, stop);
+    return parse(fileData, nullptr, encoding, stop);
 }
 
 std::string escapeMsgColumn(std::string_view text)

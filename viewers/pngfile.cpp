@@ -8,21 +8,21 @@
 namespace crateview {
 namespace {
 
-void AppendBigEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
+void appendBigEndian32(std::vector<std::uint8_t> &out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // A chunk: length, type, data, and the CRC-32 of type and data.
-void AppendChunk(std::vector<std::uint8_t> &png, std::string_view type, std::span<const std::uint8_t> data)
+void appendChunk(std::vector<std::uint8_t> &png, std::string_view type, std::span<const std::uint8_t> data)
 {
-    AppendBigEndian32(png, static_cast<std::uint32_t>(data.size()));
+    appendBigEndian32(png, static_cast<std::uint32_t>(data.size()));
     const std::size_t typeAt = png.size();
     png.insert(png.end(), type.begin(), type.end());
     png.insert(png.end(), data.begin(), data.end());
     const uLong crc = crc32(0L, png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
-    AppendBigEndian32(png, static_cast<std::uint32_t>(crc));
+    appendBigEndian32(png, static_cast<std::uint32_t>(crc));
 }
 
 // `raw` as one zlib stream, compressed a piece at a time so that `stop` is
@@ -75,8 +75,8 @@ std::vector<std::uint8_t> indexedPng(int width, int height, std::span<const std:
         return {};
 
     std::vector<std::uint8_t> header;
-    AppendBigEndian32(header, static_cast<std::uint32_t>(width));
-    AppendBigEndian32(header, static_cast<std::uint32_t>(height));
+    appendBigEndian32(header, static_cast<std::uint32_t>(width));
+    appendBigEndian32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 3, 0, 0, 0}); // 8 bits, indexed colour, deflate, no filter, no interlace
 
     std::vector<std::uint8_t> colours;
@@ -86,15 +86,15 @@ std::vector<std::uint8_t> indexedPng(int width, int height, std::span<const std:
                 static_cast<std::uint8_t>(rgb)});
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "PLTE", colours);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "PLTE", colours);
     if (colourZeroTransparent) {
         // Alpha of palette entry 0; entries after it stay opaque.
         const std::uint8_t alpha[] = {0};
-        AppendChunk(png, "tRNS", alpha);
+        appendChunk(png, "tRNS", alpha);
     }
-    AppendChunk(png, "IDAT", *packed);
-    AppendChunk(png, "IEND", {});
+    appendChunk(png, "IDAT", *packed);
+    appendChunk(png, "IEND", {});
     return png;
 }
 

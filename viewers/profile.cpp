@@ -36,34 +36,34 @@ constexpr std::array<std::pair<std::uint32_t, std::string_view>, 13> FlagNames =
 
 enum class Kind { Pid, Number, Fid, Flags, Hex, Script, ItemSubtype, ScenerySubtype, Material };
 
-std::string Hex32(std::uint32_t value)
+std::string hex32(std::uint32_t value)
 {
     char text[11];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
 }
 
-template <std::size_t N> std::string Named(const std::array<std::string_view, N> &names, std::uint32_t value)
+template <std::size_t N> std::string named(const std::array<std::string_view, N> &names, std::uint32_t value)
 {
     const std::string number = std::to_string(static_cast<std::int32_t>(value));
     return value < N ? number + " (" + std::string(names[value]) + ")" : number;
 }
 
-std::string Describe(Kind kind, std::uint32_t value)
+std::string describe(Kind kind, std::uint32_t value)
 {
     switch (kind) {
     case Kind::Pid:
-        return Hex32(value) + " ("
+        return hex32(value) + " ("
             + (value >> 24 < TypeNames.size() ? std::string(TypeNames[value >> 24]) : "unknown type") + ", list line "
             + std::to_string(value & 0xFFFFFF) + ")";
     case Kind::Fid: {
         const std::uint32_t artType = value >> 24 & 0x0F;
-        return Hex32(value) + " ("
+        return hex32(value) + " ("
             + (artType < ArtTypes.size() ? "art\\" + std::string(ArtTypes[artType]) : std::string("unknown art"))
             + ", list line " + std::to_string(value & 0xFFF) + ")";
     }
     case Kind::Flags: {
-        std::string text = Hex32(value);
+        std::string text = hex32(value);
         std::string names;
         for (const auto &[bit, name] : FlagNames) {
             if (value & bit)
@@ -72,19 +72,19 @@ std::string Describe(Kind kind, std::uint32_t value)
         return names.empty() ? text : text + " (" + names + ")";
     }
     case Kind::Hex:
-        return Hex32(value);
+        return hex32(value);
     case Kind::Script:
         if (value == 0xFFFFFFFF)
             return "-1 (none)";
-        return Hex32(value) + " ("
+        return hex32(value) + " ("
             + (value >> 24 < ScriptTypes.size() ? std::string(ScriptTypes[value >> 24]) : "unknown")
             + " script, scripts.lst line " + std::to_string(value & 0xFFFF) + ")";
     case Kind::ItemSubtype:
-        return Named(ItemSubtypes, value);
+        return named(ItemSubtypes, value);
     case Kind::ScenerySubtype:
-        return Named(ScenerySubtypes, value);
+        return named(ScenerySubtypes, value);
     case Kind::Material:
-        return Named(Materials, value);
+        return named(Materials, value);
     case Kind::Number:
         break;
     }
@@ -106,7 +106,7 @@ constexpr FieldLayout ExtendedFlags{"Extended flags", Kind::Hex};
 constexpr FieldLayout ScriptId{"Script id", Kind::Script};
 constexpr FieldLayout Material{"Material", Kind::Material};
 
-std::vector<FieldLayout> FieldsOf(ProType type)
+std::vector<FieldLayout> fieldsOf(ProType type)
 {
     std::vector<FieldLayout> fields = {Pid, MessageId, Fid};
     switch (type) {
@@ -137,7 +137,7 @@ std::vector<FieldLayout> FieldsOf(ProType type)
     return fields;
 }
 
-std::string HexBytes(std::string_view bytes)
+std::string hexBytes(std::string_view bytes)
 {
     std::string text;
     for (const char c : bytes) {
@@ -163,18 +163,18 @@ ProHeader readProHeader(std::string_view bytes)
         header.type = typeByte < TypeNames.size() ? static_cast<ProType>(typeByte) : ProType::Unknown;
     }
     std::size_t offset = 0;
-    for (const FieldLayout &layout : FieldsOf(header.type)) {
+    for (const FieldLayout &layout : fieldsOf(header.type)) {
         ProField field;
         field.offset = offset;
         field.name = layout.name;
         const std::string_view held = offset < bytes.size() ? bytes.substr(offset, field.size) : std::string_view{};
-        field.hex = HexBytes(held);
+        field.hex = hexBytes(held);
         field.present = held.size() == field.size;
         if (field.present) {
             std::uint32_t value = 0;
             for (const char c : held)
                 value = value << 8 | static_cast<unsigned char>(c);
-            field.value = Describe(layout.kind, value);
+            field.value = describe(layout.kind, value);
         } else {
             field.value = "(missing)";
         }
@@ -191,7 +191,7 @@ std::string hexDump(std::string_view bytes)
         char offset[24];
         std::snprintf(offset, sizeof offset, "%08zX  ", line);
         dump += offset;
-        dump += HexBytes(bytes.substr(line, 16));
+        dump += hexBytes(bytes.substr(line, 16));
         dump += '\n';
     }
     return dump;

@@ -32,7 +32,7 @@ constexpr std::array<EncodingInfo, TextEncodingCount> Encodings = {{
     {"Guess", nullptr},
 }};
 
-const EncodingInfo &InfoOf(TextEncoding encoding)
+const EncodingInfo &infoOf(TextEncoding encoding)
 {
     return Encodings[static_cast<std::size_t>(encoding)];
 }
@@ -42,7 +42,7 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter OpenConverter(const char *icuName)
+Converter openConverter(const char *icuName)
 {
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(icuName, &status));
@@ -51,9 +51,9 @@ Converter OpenConverter(const char *icuName)
 
 // The bytes as UTF-16; with `strict`, nothing when a byte sequence is illegal
 // or has no character in the encoding.
-std::optional<std::u16string> ToUtf16(std::string_view bytes, const char *icuName, bool strict)
+std::optional<std::u16string> toUtf16(std::string_view bytes, const char *icuName, bool strict)
 {
-    const Converter converter = OpenConverter(icuName);
+    const Converter converter = openConverter(icuName);
     if (!converter)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -72,7 +72,7 @@ std::optional<std::u16string> ToUtf16(std::string_view bytes, const char *icuNam
     return text;
 }
 
-std::string Utf16ToUtf8(const std::u16string &text)
+std::string utf16ToUtf8(const std::u16string &text)
 {
     std::string utf8(text.size() * 3, '\0');
     UErrorCode status = U_ZERO_ERROR;
@@ -85,7 +85,7 @@ std::string Utf16ToUtf8(const std::u16string &text)
     return utf8;
 }
 
-std::string ThroughTable(std::string_view bytes, const CodeTable &table)
+std::string throughTable(std::string_view bytes, const CodeTable &table)
 {
     std::string converted(bytes.size(), '\0');
     std::transform(bytes.begin(), bytes.end(), converted.begin(),
@@ -93,16 +93,16 @@ std::string ThroughTable(std::string_view bytes, const CodeTable &table)
     return converted;
 }
 
-bool IsValidIn(std::string_view bytes, TextEncoding encoding)
+bool isValidIn(std::string_view bytes, TextEncoding encoding)
 {
-    return ToUtf16(bytes, InfoOf(encoding).icuName, true).has_value();
+    return toUtf16(bytes, infoOf(encoding).icuName, true).has_value();
 }
 
 // Chinese text decodes whole as two-byte characters. Russian text in a
 // single-byte code page seldom does, since its words of upper bytes have odd
 // lengths as often as even ones; a line of Western text often does, its
 // accented letters standing before ASCII ones.
-bool LooksDoubleByte(std::string_view bytes)
+bool looksDoubleByte(std::string_view bytes)
 {
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -122,6 +122,8 @@ bool LooksDoubleByte(std::string_view bytes)
 
 // ICU's confidence from which a Chinese reading wins outright.
 constexpr int SureConfidence = 50;
+// How much of a file the guess reads.
+constexpr std::size_t GuessSampleBytes = std::size_t(4) << 20;
 
 struct ChineseReading {
     TextEncoding encoding;
@@ -130,13 +132,13 @@ struct ChineseReading {
 
 // Big5 or GBK, by ICU's recognisers of Chinese character frequencies; where
 // only one of them decodes the bytes, that one.
-ChineseReading BestChineseReading(std::string_view bytes)
+ChineseReading bestChineseReading(std::string_view bytes)
 {
     const auto confidences = charsetConfidences(bytes);
     const int big5Confidence = bestConfidence(confidences, {"Big5"});
     const int gbkConfidence = bestConfidence(confidences, {"GB18030"});
-    const bool big5 = IsValidIn(bytes, TextEncoding::Big5);
-    const bool gbk = IsValidIn(bytes, TextEncoding::Gbk);
+    const bool big5 = isValidIn(bytes, TextEncoding::Big5);
+    const bool gbk = isValidIn(bytes, TextEncoding::Gbk);
     if (big5 != gbk)
         return big5 ? ChineseReading{TextEncoding::Big5, big5Confidence}
                     : ChineseReading{TextEncoding::Gbk, gbkConfidence};
@@ -147,7 +149,7 @@ ChineseReading BestChineseReading(std::string_view bytes)
 // A comment framed by a line of one repeated upper byte ("±±±±") says nothing
 // of the language: such runs become spaces. Words hardly ever hold one letter
 // three times in a row.
-std::string WithoutDecoration(std::string_view bytes)
+std::string withoutDecoration(std::string_view bytes)
 {
     std::string text(bytes);
     std::size_t runStart = 0;
@@ -164,7 +166,7 @@ std::string WithoutDecoration(std::string_view bytes)
 
 // The fifteen most frequent letters of Russian text make up about 85 per cent
 // of its letters (о е а и н т с р в л к м д п у), in Windows-1251.
-bool IsFrequentRussianLetter(unsigned char windows1251)
+bool isFrequentRussianLetter(unsigned char windows1251)
 {
     static constexpr std::string_view Frequent = "\xEE\xE5\xE0\xE8\xED\xF2\xF1\xF0\xE2\xEB\xEA\xEC\xE4\xEF\xF3";
     const unsigned char lower = windows1251 >= 0xC0 && windows1251 <= 0xDF ? windows1251 + 0x20 : windows1251;
@@ -176,7 +178,7 @@ struct RussianReading {
     double share; // of the upper bytes that become frequent Russian letters
 };
 
-RussianReading BestRussianReading(std::string_view bytes, std::size_t upperBytes)
+RussianReading bestRussianReading(std::string_view bytes, std::size_t upperBytes)
 {
     RussianReading best{TextEncoding::Windows1251, -1.0};
     for (const TextEncoding encoding : {TextEncoding::Windows1251, TextEncoding::Levaja, TextEncoding::Fargus}) {
@@ -186,7 +188,7 @@ RussianReading BestRussianReading(std::string_view bytes, std::size_t upperBytes
         std::size_t frequent = 0;
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x80 && IsFrequentRussianLetter(table ? (*table)[byte] : byte))
+            if (byte >= 0x80 && isFrequentRussianLetter(table ? (*table)[byte] : byte))
                 ++frequent;
         }
         const double share = static_cast<double>(frequent) / static_cast<double>(upperBytes);
@@ -199,7 +201,7 @@ RussianReading BestRussianReading(std::string_view bytes, std::size_t upperBytes
 // Russian words are runs of upper bytes; Latin words are ASCII letters with an
 // accented one here and there, and a one-letter word ("à", "è", "ő") may be
 // either.
-bool HasMostlyRussianWords(std::string_view bytes)
+bool hasMostlyRussianWords(std::string_view bytes)
 {
     const auto inWord = [&bytes](std::size_t at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -229,7 +231,7 @@ bool HasMostlyRussianWords(std::string_view bytes)
 
 std::string_view encodingName(TextEncoding encoding)
 {
-    return InfoOf(encoding).name;
+    return infoOf(encoding).name;
 }
 
 std::optional<TextEncoding> encodingByName(std::string_view name)
@@ -267,22 +269,30 @@ std::size_t characterLength(std::string_view text, TextEncoding encoding)
 
 TextEncoding guessEncoding(std::string_view bytes)
 {
-    if (IsValidIn(bytes, TextEncoding::Utf8))
+    // The first few megabytes tell as much as the whole file, and a file of
+    // any size is guessed at once. The sample ends at a line's end, so it
+    // cuts no character in two.
+    if (bytes.size() > GuessSampleBytes) {
+        const std::string_view sample = bytes.substr(0, GuessSampleBytes);
+        const auto lineEnd = sample.rfind('\n');
+        bytes = lineEnd == std::string_view::npos ? sample : sample.substr(0, lineEnd + 1);
+    }
+    if (isValidIn(bytes, TextEncoding::Utf8))
         return TextEncoding::Utf8;
     // A few words of Russian or Polish can pair up like Chinese characters;
     // the frequencies of real Chinese text leave no doubt.
     std::optional<ChineseReading> chinese;
-    if (LooksDoubleByte(bytes)) {
-        chinese = BestChineseReading(bytes);
+    if (looksDoubleByte(bytes)) {
+        chinese = bestChineseReading(bytes);
         if (chinese->confidence >= SureConfidence)
             return chinese->encoding;
     }
 
-    const std::string text = WithoutDecoration(bytes);
+    const std::string text = withoutDecoration(bytes);
     const auto upperBytes = static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
-    if (upperBytes > 0 && HasMostlyRussianWords(text)) {
-        const RussianReading reading = BestRussianReading(text, upperBytes);
+    if (upperBytes > 0 && hasMostlyRussianWords(text)) {
+        const RussianReading reading = bestRussianReading(text, upperBytes);
         if (reading.share >= 0.5)
             return reading.encoding;
     }
@@ -300,11 +310,11 @@ std::string toUtf8(std::string_view bytes, TextEncoding encoding)
 {
     if (isCodeTable(encoding)) {
         const std::string windows1251
-            = ThroughTable(bytes, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
+            = throughTable(bytes, encoding == TextEncoding::Levaja ? LevajaTable : FargusTable);
         return toUtf8(windows1251, TextEncoding::Windows1251);
     }
-    const auto text = ToUtf16(bytes, InfoOf(encoding).icuName, false);
-    return text ? Utf16ToUtf8(*text) : std::string();
+    const auto text = toUtf16(bytes, infoOf(encoding).icuName, false);
+    return text ? utf16ToUtf8(*text) : std::string();
 }
 
 } // namespace crateview

@@ -120,6 +120,8 @@ TEST(CliInterrupt, MsgAndFrmStopSoonAfterAnInterruptOnALargeFile)
         msg += "{" + std::to_string(i) + "}{}{The quick brown fox jumps over the lazy dog, again and again.}\r\n";
     writeFile(scratch.at("big.msg"), msg);
     EXPECT_LT(secondsToStop({"msg", scratch.at("big.msg")}, scratch, scratch.at("none")), 3.0);
+    // Guessing its encoding reads a sample, not the whole file.
+    EXPECT_LT(secondsToStop({"msg", scratch.at("big.msg"), "--encoding", "guess"}, scratch, scratch.at("none")), 3.0);
 
     // One frame of 8192 x 8192 pixels of noise, which compresses slowly: the
     // whole conversion sets the scale.

@@ -3,6 +3,7 @@
 // without write permission would not open read-only.
 
 #include "archive/recoveryfile.h"
+#include "archivebuilder.h"
 #include "fakedialogs.h"
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
@@ -74,6 +75,37 @@ private slots:
         writeArchive(path("rw.dat"), namedRecords({"C.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("rw.dat")));
         QCOMPARE(stateText(), QString());
+    }
+
+    // The game reads only the file on disk: a window that could not put a
+    // lost directory back must not show the archive as whole without a word.
+    void anArchiveWhoseDirectoryIsOnlyInItsRecoveryFileSaysSoUntilItIsPutBack()
+    {
+        writeArchive(path("cut.dat"), namedRecords({"A\\B.TXT", "C.TXT"}));
+        const std::string archive = QFile::encodeName(path("cut.dat")).toStdString();
+        const QByteArray whole = fileBytes(path("cut.dat"));
+        const std::uint32_t cut = testsupport::parseArchive(whole.toStdString()).directoryStart;
+        {
+            bool writable = false;
+            const platform::File file = platform::openArchive(archive, writable);
+            QVERIFY(recoveryfile::save(archive, file, cut,
+                reinterpret_cast<const unsigned char *>(whole.constData()) + cut, std::size_t(whole.size()) - cut));
+        }
+        QVERIFY(QFile::resize(path("cut.dat"), cut));
+        {
+            // Another program reads the archive, so this open cannot write it.
+            bool writable = false;
+            const platform::File otherReader = platform::openArchive(archive, writable);
+            QVERIFY(openInWindow(*m_form, *m_dialogs, path("cut.dat")));
+            QVERIFY2(stateText().startsWith(QStringLiteral("Not repaired")), qPrintable(stateText()));
+            QCOMPARE(listCaptions(*m_form), QStringList({"A", "C.TXT"}));
+            QCOMPARE(fileBytes(path("cut.dat")).size(), qsizetype(cut));
+        }
+        writeArchive(path("other.dat"), namedRecords({"D.TXT"}));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("other.dat")));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("cut.dat")));
+        QCOMPARE(stateText(), QString());
+        QCOMPARE(fileBytes(path("cut.dat")), whole);
     }
 
     void aFallout1ArchiveIsBrowsedAndExtractedButNotWritten()
