@@ -179,6 +179,9 @@ private:
     // an operation has left the archive unusable.
     void closeArchive();
     void showArchiveState();
+    // Every action's enabled state, from the archive (open, writable, its
+    // layout) and the list's selection; runs on every change of either.
+    void updateActions();
     void fillRecentMenu();
 
     // One path for every engine command: the window is blocked while
@@ -212,6 +215,8 @@ private:
     desktop::RefocusingDialogs m_dialogs;
     desktop::Launcher &m_launcher;
     FolderTreeModel *m_folderTree;
+    // The folder the list shows: what every command acts on.
+    std::string m_listFolder;
     RecentArchives m_recent;
     bool m_engineRunning = false;
     // The progress window's Cancel was confirmed; heard by the folder walk,

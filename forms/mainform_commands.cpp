@@ -91,6 +91,7 @@ void TForm1::closeArchive()
     Archive.reset();
     m_folderTree->clear();
     ListView1->model()->clear();
+    m_listFolder.clear();
     for (QLabel *panel : StatusPanels)
         panel->clear();
     setWindowTitle(QStringLiteral("Crateview"));
@@ -116,7 +117,7 @@ void TForm1::showArchiveState()
     ArchiveState->setText(state);
     ArchiveState->setToolTip(why);
     ListView1->setDropsAllowed(archiveWritable());
-    ToolButton8->setEnabled(archiveWritable() && ListView1->selectionModel()->hasSelection());
+    updateActions();
 }
 
 bool TForm1::archiveWritable() const
@@ -220,6 +221,16 @@ void TForm1::Selectall1Click()
 
 void TForm1::PopupMenu1Popup()
 {
+    updateActions();
+}
+
+void TForm1::PopupMenu2Popup()
+{
+    updateActions();
+}
+
+void TForm1::updateActions()
+{
     const bool anySelected = ListView1->selectionModel()->hasSelection();
     for (QAction *item : {Open2, Extractto1, Ext_to1})
         item->setEnabled(anySelected);
@@ -234,14 +245,10 @@ void TForm1::PopupMenu1Popup()
         item->setEnabled(writable);
     ToolButton8->setEnabled(writable && anySelected);
     Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
+    NewFolder1->setEnabled(writable);
     const bool archiveOpen = Archive != nullptr;
     for (QAction *item : {Reload1, Find1, byName1, byType1, bySize1})
         item->setEnabled(archiveOpen);
-}
-
-void TForm1::PopupMenu2Popup()
-{
-    NewFolder1->setEnabled(archiveWritable());
 }
 
 void TForm1::showPopupMenu1(const QPoint &globalPos)

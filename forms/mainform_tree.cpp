@@ -97,7 +97,10 @@ void TForm1::FillFileList()
 {
     if (!Archive)
         return;
-    const std::string folder = CurrentFolderPath();
+    // The folder chosen in the tree; the list then shows it until another is chosen.
+    const FolderTreeModel::Node *chosen = m_folderTree->nodeOf(selectedNode());
+    m_listFolder = chosen ? chosen->path : std::string();
+    const std::string &folder = m_listFolder;
     const std::uint32_t matches = Archive->CountMatches(folder);
     FileListModel *items = ListView1->model();
     items->beginFill(matches);
@@ -180,16 +183,29 @@ void TForm1::HideListProgress()
 
 std::string TForm1::CurrentFolderPath() const
 {
-    const FolderTreeModel::Node *node = m_folderTree->nodeOf(selectedNode());
-    return node ? node->path : std::string();
+    // Where the user is: the folder the list shows, whatever the tree holds.
+    return m_listFolder;
 }
 
 void TForm1::TreeView1Change()
 {
     StatusBar1->clearMessage();
-    // A change that leaves no node selected keeps the list as it is.
-    if (selectedNode().isValid())
+    if (selectedNode().isValid()) {
         FillFileList();
+        return;
+    }
+    // A click on the tree's empty space leaves the list as it is, and the
+    // tree shows the list's folder again.
+    const FolderTreeModel::Node *shown = m_folderTree->find(m_listFolder);
+    if (!shown)
+        shown = m_folderTree->root();
+    if (!shown)
+        return;
+    {
+        const QSignalBlocker quiet(TreeView1->selectionModel());
+        selectNode(m_folderTree->indexOf(shown));
+    }
+    TreeView1->viewport()->update();
 }
 
 void TForm1::ListView1SelectItem()
@@ -197,8 +213,7 @@ void TForm1::ListView1SelectItem()
     // A summary stays until the next action.
     StatusBar1->clearMessage();
     const std::vector<int> selected = ListView1->selectedRows();
-    // The toolbar's Delete is in sight all the time, so it follows the selection.
-    ToolButton8->setEnabled(archiveWritable() && !selected.empty());
+    updateActions();
     QString text = QStringLiteral("%1 item(s) selected").arg(selected.size());
     if (!selected.empty()) {
         std::uint64_t bytes = 0;
@@ -232,7 +247,9 @@ void TForm1::ShowEntry(const std::string &name)
 void TForm1::ListView1DblClick(QObject *sender)
 {
     const std::vector<int> selected = ListView1->selectedRows();
-    const QModelIndex node = selectedNode();
+    const FolderTreeModel::Node *listed
+        = m_listFolder.empty() ? m_folderTree->root() : m_folderTree->find(m_listFolder);
+    const QModelIndex node = listed ? m_folderTree->indexOf(listed) : QModelIndex();
     // The Up button is the only toolbar button that comes here.
     const bool fromUpButton = sender == ToolButton6;
     if (!node.isValid())

@@ -129,6 +129,30 @@ private slots:
         QCOMPARE(m_dialogs->errors(), QStringList());
     }
 
+    // Shortcuts act through the actions' enabled state, which once was worked
+    // out only when a menu opened: after a Fallout 1 archive, Import and
+    // Rename stayed off for every archive opened after it.
+    void theActionsFollowEachArchiveWithoutAMenuBeingOpened()
+    {
+        const std::vector<const char *> writing
+            = {"Selectedfiles1", "Fromfolder1", "FromotherDATfile1", "ToolButton8", "Rename1", "Compact1"};
+        QVERIFY(
+            openInWindow(*m_form, *m_dialogs, QStringLiteral(CRATEVIEW_SOURCE_DIR "/fuzz/corpus/dat1-game-like.dat")));
+        selectItems(*m_form, {"FONT1.FON"});
+        for (const char *name : writing)
+            QVERIFY2(!action(*m_form, name)->isEnabled(), name);
+
+        writeArchive(path("rw.dat"), namedRecords({"A\\B.TXT", "C.TXT"}));
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("rw.dat")));
+        QVERIFY(action(*m_form, "Selectedfiles1")->isEnabled());
+        QVERIFY(!action(*m_form, "Rename1")->isEnabled());
+        selectItems(*m_form, {"C.TXT"});
+        for (const char *name : writing)
+            QVERIFY2(action(*m_form, name)->isEnabled(), name);
+        action(*m_form, "Reload1")->trigger();
+        QVERIFY(action(*m_form, "Selectedfiles1")->isEnabled());
+    }
+
     void anArchiveLeftUnusableIsClosed()
     {
         // One record with a one-byte body: the data area ends at byte 1.

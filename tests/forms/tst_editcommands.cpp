@@ -5,6 +5,7 @@
 #include "fakedialogs.h"
 #include "forms/dirform.h"
 #include "forms/extract.h"
+#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -182,6 +185,33 @@ private slots:
         QVERIFY(QFileInfo(path("e.dat")).size() < loose);
         QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
         QVERIFY(statusMessage(*m_form).startsWith(QStringLiteral("Compacted: ")));
+        QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    // A click on the tree's empty space used to leave the tree with no folder
+    // while the list still showed one: Delete then took the root's file of the
+    // same name, and opening and extracting found nothing.
+    void commandsActOnTheFolderTheListShowsAfterAClickOnTheTreesEmptySpace()
+    {
+        writeArchive(path("sp.dat"), {{"my file.txt", "root"}, {"data with spaces\\my file.txt", "inside"}});
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("sp.dat")));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTreeView *tree = treeView(*m_form);
+        const QModelIndex folder = m_form->folderTree()->indexOf(m_form->folderTree()->find("data with spaces\\"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(folder).center());
+        QCOMPARE(listCaptions(*m_form), QStringList({"my file.txt"}));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(4, tree->viewport()->height() - 4));
+        selectItems(*m_form, {"my file.txt"});
+
+        m_dialogs->folderAnswers.push_back(path("out"));
+        QVERIFY(QDir().mkpath(path("out")));
+        action(*m_form, "Extractto1")->trigger();
+        QCOMPARE(fileBytes(path("out/data with spaces/my file.txt")), QByteArray("inside"));
+
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        action(*m_form, "ToolButton8")->trigger();
+        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"my file.txt"}));
         QCOMPARE(m_dialogs->errors(), QStringList());
     }
 
