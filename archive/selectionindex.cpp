@@ -5,7 +5,7 @@
 #include <algorithm>
 
 SelectionIndex::SelectionIndex(const std::vector<std::string> &items, std::vector<std::string_view> names)
-    : m_items(items), m_keys(items.size()), m_usedUp(items.size(), false), m_matched(items.size(), false)
+    : m_items(items), m_keys(items.size()), m_matched(items.size(), false)
 {
     // Names that begin alike stand together: in byte order for byte-for-byte
     // items, in the order of their keys (sorted only when needed) for the others.
@@ -74,18 +74,7 @@ long long SelectionIndex::take(std::string_view name)
         return -1;
     const auto index = static_cast<std::size_t>(best);
     m_matched[index] = true;
-    if (m_items[index].find('.') != std::string::npos) {
-        m_usedUp[index] = true;
+    if (m_items[index].find('.') != std::string::npos)
         bestQueue->pop_front();
-    }
     return best;
-}
-
-std::vector<std::string> SelectionIndex::remaining() const
-{
-    std::vector<std::string> left;
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (!m_usedUp[i])
-            left.push_back(m_items[i]);
-    return left;
 }

@@ -33,8 +33,6 @@ public:
     // -1 when none. A file item is used up by its match.
     long long take(std::string_view name);
 
-    // The items that have not been used up, in their order.
-    std::vector<std::string> remaining() const;
     // Whether the item at `index` has matched a record.
     bool matched(std::size_t index) const { return m_matched[index]; }
     std::size_t size() const { return m_items.size(); }
@@ -46,7 +44,6 @@ private:
     std::vector<std::string> m_items;
     // Each item as it is looked up: itself, or its gameorder::matchKey.
     std::vector<std::string> m_keys;
-    std::vector<bool> m_usedUp;
     std::vector<bool> m_matched;
     // Items matched byte for byte, by their text; the others by their key.
     Queues m_exact;

@@ -104,7 +104,6 @@ void TerminalHost::showError(const std::string &message)
         shown += cli::escapeFor(stderr, std::string_view(message).substr(lineBreak + 1));
     }
     std::fprintf(stderr, "%s\n", shown.c_str());
-    m_errorShown = true;
 }
 
 void TerminalHost::reportSkipped(const std::string &name, const std::string &reason)

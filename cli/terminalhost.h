@@ -18,7 +18,6 @@ public:
 
     // The archive whose CancelRequested an interrupt sets.
     void attach(TDatFile *archive) { m_archive = archive; }
-    bool errorShown() const { return m_errorShown; }
     bool skippedAny() const { return m_skippedAny; }
     static bool interrupted();
     // Installs the SIGINT/SIGTERM handlers that raise the cancel flag.
@@ -42,7 +41,6 @@ private:
     TDatFile *m_archive = nullptr;
     bool m_interactive = false;
     bool m_active = false;
-    bool m_errorShown = false;
     bool m_skippedAny = false;
     std::string m_caption;
     std::string m_status;
