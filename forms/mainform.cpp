@@ -204,6 +204,10 @@ void TForm1::connectHandlers()
     connect(Rename1, &QAction::triggered, this, &TForm1::Rename1Click);
     connect(Compact1, &QAction::triggered, this, &TForm1::Compact1Click);
     connect(Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
+    connect(Close1, &QAction::triggered, this, [this] {
+        if (!m_engineRunning)
+            closeArchive();
+    });
     connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
     connect(FocusFilter1, &QAction::triggered, this, [this] {
         FilterEdit->setFocus(Qt::ShortcutFocusReason);
@@ -244,7 +248,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::childEvent(QChildEvent *event)
 {
     QMainWindow::childEvent(event);
-    // The viewer windows are this window's children: Esc closes each of them.
+    // The viewer windows are this window's children: Esc closes each of them,
+    // once no widget in it took the key (an open drop-down closes first).
     // Dialogs handle Esc themselves, and menus are pop-ups.
     if (event->type() != QEvent::ChildPolished)
         return;
@@ -253,9 +258,7 @@ void TForm1::childEvent(QChildEvent *event)
         || window->property("closesOnEscape").toBool())
         return;
     window->setProperty("closesOnEscape", true);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -266,6 +269,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         FilterEdit->clear();
         ListView1->setFocus(Qt::OtherFocusReason);
         return true;
+    }
+    // A key reaches the viewer window itself only when no widget in it took it.
+    if (event->type() == QEvent::KeyPress && watched->property("closesOnEscape").toBool()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            static_cast<QWidget *>(watched)->close();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -248,7 +248,7 @@ private:
         *ToolButton13, *ToolButton15;
 
     QMenu *File1, *Recent1, *Edit1, *View1, *Extract1, *Import1, *Help1;
-    QAction *New1, *Open1, *Reload1, *Compact1, *Exit1;
+    QAction *New1, *Open1, *Reload1, *Compact1, *Close1, *Exit1;
     QAction *Find1, *FocusFilter1, *GoUp1;
     QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
     QAction *ExtrAll1, *Ext_to1;

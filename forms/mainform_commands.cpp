@@ -247,7 +247,7 @@ void TForm1::updateActions()
     Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
     NewFolder1->setEnabled(writable);
     const bool archiveOpen = Archive != nullptr;
-    for (QAction *item : {Reload1, Find1, byName1, byType1, bySize1})
+    for (QAction *item : {Reload1, Close1, Find1, byName1, byType1, bySize1})
         item->setEnabled(archiveOpen);
 }
 

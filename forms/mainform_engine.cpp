@@ -226,7 +226,10 @@ void TForm1::ToolButton8Click()
     const std::vector<std::string> items = selectedItemPaths();
     if (items.empty())
         return;
-    if (m_dialogs.message(this, desktop::deleteBox(static_cast<int>(items.size()))) != QMessageBox::Yes)
+    QStringList shown;
+    for (const int row : ListView1->selectedRows())
+        shown << ListView1->model()->item(row).caption;
+    if (m_dialogs.message(this, desktop::deleteBox(shown)) != QMessageBox::Yes)
         return;
     DatResult done;
     if (!runEngineCommand([&] { done = Archive->DeleteEntries(items); }, Refresh::TreeKeepingFolder))

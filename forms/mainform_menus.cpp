@@ -67,7 +67,9 @@ void TForm1::createActions()
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Reload1 = makeAction("Reload1", QStringLiteral("&Reload"));
     Reload1->setShortcut(QKeySequence(Qt::Key_F5));
-    Compact1 = makeAction("Compact1", QStringLiteral("Compact"));
+    Compact1 = makeAction("Compact1", QStringLiteral("Co&mpact"));
+    Close1 = makeAction("Close1", QStringLiteral("&Close"));
+    Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     Exit1 = makeAction("Exit1", QStringLiteral("E&xit"));
 
     // Ctrl+F belongs to the import from a folder.
@@ -189,6 +191,7 @@ void TForm1::createMainMenu()
     Recent1->setObjectName(QStringLiteral("Recent1"));
     File1->addAction(Reload1);
     File1->addAction(Compact1);
+    File1->addAction(Close1);
     File1->addSeparator()->setObjectName(QStringLiteral("N2"));
     File1->addAction(Exit1);
 
@@ -222,6 +225,7 @@ void TForm1::createPopupMenus()
     PopupMenu1->addAction(Open2);
     PopupMenu1->setDefaultAction(Open2);
     PopupMenu1->addAction(Rename1);
+    PopupMenu1->addAction(ToolButton8);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     View2 = PopupMenu1->addMenu(QStringLiteral("&View"));
     View2->setObjectName(QStringLiteral("View2"));

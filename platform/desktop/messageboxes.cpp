@@ -38,9 +38,9 @@ MessageRequest replaceBox(const QString &path)
         QMessageBox::No};
 }
 
-MessageRequest deleteBox(int items)
+MessageRequest deleteBox(const QStringList &items)
 {
-    const QString what = items == 1 ? QStringLiteral("the selected item") : QStringLiteral("%1 items").arg(items);
+    const QString what = items.size() == 1 ? items.front() : QStringLiteral("%1 items").arg(items.size());
     return {QStringLiteral("Delete"),
         QStringLiteral("Delete %1 from the archive? Folders go with everything in them.").arg(what),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};

@@ -16,8 +16,9 @@ MessageRequest skippedEntriesBox(const QStringList &names);
 MessageRequest createDefaultFoldersBox();
 // Asked before extraction replaces a file that is already on disk.
 MessageRequest replaceBox(const QString &path);
-// Asked once before the selected items are deleted from the archive.
-MessageRequest deleteBox(int items);
+// Asked once before the selected items are deleted from the archive; names
+// the item when there is one.
+MessageRequest deleteBox(const QStringList &items);
 // Items of a delete that name nothing in the archive; nothing was deleted.
 MessageRequest nothingDeletedBox(const QStringList &items);
 // A name the user typed that cannot be used, and why.

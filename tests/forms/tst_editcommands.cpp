@@ -78,7 +78,8 @@ private slots:
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
         action(*m_form, "ToolButton8")->trigger();
         QCOMPARE(m_dialogs->messages.size(), std::size_t(2));
-        QCOMPARE(m_dialogs->messages.back(), desktop::deleteBox(2));
+        QCOMPARE(m_dialogs->messages.back().text,
+            QStringLiteral("Delete 2 items from the archive? Folders go with everything in them."));
         QCOMPARE(archiveNames(*m_form->Archive), QStringList({"d.txt"}));
         // art is gone with its last file: the nearest folder that is left is shown.
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
@@ -186,6 +187,24 @@ private slots:
         QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
         QVERIFY(statusMessage(*m_form).startsWith(QStringLiteral("Compacted: ")));
         QCOMPARE(m_dialogs->errors(), QStringList());
+    }
+
+    void theDeleteQuestionNamesOneItemAndCloseClosesTheArchive()
+    {
+        openArchive();
+        selectItems(*m_form, {"d.txt"});
+        m_dialogs->messageAnswers.push_back(QMessageBox::No);
+        action(*m_form, "ToolButton8")->trigger();
+        QCOMPARE(m_dialogs->messages.back().text,
+            QStringLiteral("Delete d.txt from the archive? Folders go with everything in them."));
+        QVERIFY(menu(*m_form, "PopupMenu1")->actions().contains(action(*m_form, "ToolButton8")));
+
+        QVERIFY(action(*m_form, "Close1")->isEnabled());
+        action(*m_form, "Close1")->trigger();
+        QVERIFY(!m_form->Archive);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));
+        QVERIFY(!action(*m_form, "Close1")->isEnabled());
+        QVERIFY(!action(*m_form, "Selectedfiles1")->isEnabled());
     }
 
     // A click on the tree's empty space used to leave the tree with no folder

@@ -8,8 +8,10 @@
 #include "windowfixture.h"
 #include "windowtest.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListView>
 #include <QTest>
 #include <QTimer>
@@ -68,7 +70,16 @@ private slots:
         QVERIFY(viewer);
         viewer->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(viewer));
-        QTest::keyClick(viewer, Qt::Key_Escape);
+        // Esc on an open drop-down closes the drop-down only.
+        auto *encoding = viewer->findChild<QComboBox *>();
+        QVERIFY(encoding);
+        encoding->showPopup();
+        QTRY_VERIFY(encoding->view()->isVisible());
+        QTest::keyClick(encoding->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!encoding->view()->isVisible());
+        QVERIFY(viewer->isVisible());
+        // Then Esc, wherever the keyboard is in the viewer, closes it.
+        QTest::keyClick(viewer->focusWidget() ? viewer->focusWidget() : viewer, Qt::Key_Escape);
         QTRY_VERIFY(!viewer->isVisible());
     }
 
