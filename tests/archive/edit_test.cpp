@@ -230,6 +230,26 @@ TEST_F(EditTest, TheGameFindsEveryNameWithItsNewestBytes)
     }
 }
 
+namespace {
+
+// Kills `child` after `delay`, then opens the archive as the next `list`
+// would: it opens, and no recovery file is left beside it.
+void killThenList(ChildProcess &child, std::chrono::microseconds delay, const std::string &path, int round)
+{
+    child.waitForReport();
+    std::this_thread::sleep_for(delay);
+    child.kill();
+    child.wait();
+    {
+        RecordingHost reopenHost;
+        TDatFile listed(path, 1, reopenHost);
+        EXPECT_FALSE(listed.ErrorPending()) << "round " << round;
+    }
+    EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
+}
+
+} // namespace
+
 // Each rename or delete rewrites the whole directory; a kill at any moment
 // must leave, once the next `list` has opened the archive, a file on disk that
 // holds the old directory or the new one, read apart from the engine.
@@ -253,17 +273,7 @@ TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectoryOnDisk)
                     dat.RenameEntry("moved", "moving");
             }
         });
-        child.waitForReport();
-        std::this_thread::sleep_for(std::chrono::milliseconds(delays(random)));
-        child.kill();
-        child.wait();
-
-        {
-            RecordingHost reopenHost;
-            TDatFile listed(path, 1, reopenHost);
-            ASSERT_FALSE(listed.ErrorPending()) << "round " << round;
-        }
-        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
+        killThenList(child, std::chrono::milliseconds(delays(random)), path, round);
         const auto records = parseArchive(readFile(path)).records;
         EXPECT_EQ(records.size(), 20001u) << "round " << round;
         const bool moving = gameLookup(records, "moving\\one.txt") != nullptr;
@@ -298,16 +308,7 @@ TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
             report(fd, "started");
             dat.DeleteEntries({"data\\f1.txt"});
         });
-        child.waitForReport();
-        std::this_thread::sleep_for(std::chrono::microseconds(delays(random)));
-        child.kill();
-        child.wait();
-        {
-            RecordingHost reopenHost;
-            TDatFile listed(path, 1, reopenHost);
-            ASSERT_FALSE(listed.ErrorPending()) << "round " << round;
-        }
-        EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
+        killThenList(child, std::chrono::microseconds(delays(random)), path, round);
         const std::string bytes = readFile(path);
         EXPECT_TRUE(bytes == old || bytes == deleted) << "round " << round;
         sawOld = sawOld || bytes == old;

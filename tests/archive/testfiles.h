@@ -2,9 +2,11 @@
 // Disk helpers of the archive tests: a scratch folder that lives as long as
 // one test, whole-file reads and writes, and generated file contents.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -57,6 +59,18 @@ std::vector<std::string> namesIn(const std::string &folder);
 // links, a and b, to the next folder: a walk that followed links would visit
 // the last folder 2^(rungs-1) times.
 void makeLinkLadder(const std::string &root, int rungs);
+
+// Waits until `condition` holds; false after ten seconds.
+template <typename Condition> bool waitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
 
 // Contents that deflate does not shrink.
 std::string randomBytes(std::size_t size, std::uint32_t seed);

@@ -26,18 +26,6 @@ std::string noise(std::mt19937 &random, std::size_t size)
     return bytes;
 }
 
-// Waits until `condition` holds; false after ten seconds.
-template <typename Condition> bool waitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 TEST(CliInterrupt, InterruptedAddKeepsFilesAddedSoFarAndExtractLeavesNoPartialFile)
 {
     ScratchFolder scratch;

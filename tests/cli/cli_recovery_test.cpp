@@ -15,21 +15,6 @@
 
 using namespace testsupport;
 
-namespace {
-
-template <typename Condition> bool waitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(CliRecovery, ListAfterAKilledAddLeavesTheOldArchiveOnDiskForTheGame)
 {
     ScratchFolder scratch;
