@@ -34,9 +34,9 @@ std::optional<Arguments> parseArguments(
             optionsEnded = true;
             continue;
         }
-        const auto spec = std::find_if(
+        const auto known = std::find_if(
             options.begin(), options.end(), [&arg](const OptionSpec &option) { return option.name == arg; });
-        if (spec == options.end()) {
+        if (known == options.end()) {
             error = arg + ": no such option";
             return std::nullopt;
         }
@@ -45,9 +45,9 @@ std::optional<Arguments> parseArguments(
             return std::nullopt;
         }
         std::string value;
-        if (!spec->value.empty()) {
-            if (i + 1 >= args.size() || (args[i + 1].empty() && !spec->emptyAllowed)) {
-                error = arg + ": " + std::string(spec->value) + " missing";
+        if (!known->value.empty()) {
+            if (i + 1 >= args.size() || (args[i + 1].empty() && !known->emptyAllowed)) {
+                error = arg + ": " + std::string(known->value) + " missing";
                 return std::nullopt;
             }
             value = args[++i];
