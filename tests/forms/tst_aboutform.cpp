@@ -5,8 +5,10 @@
 #include "forms/aboutfrm.h"
 #include "windowtest.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -62,7 +64,13 @@ void TestAboutForm::sameSevenLinesEveryTime()
     QVERIFY2(QRegularExpression("^    \\S.*\\S$").match(lines[3]).hasMatch(), qPrintable(lines[3]));
     QVERIFY2(QRegularExpression("^      \\S.*\\d{4}   Build <\\d\\d\\.\\d\\d\\.\\d\\d>$").match(lines[4]).hasMatch(),
         qPrintable(lines[4]));
-    QVERIFY(lines[4].contains("Build <" + BuildDateText(__DATE__) + ">"));
+    // The dialog and this test are compiled apart, maybe on either side of a
+    // midnight: the dialog's date is this test's or the day before.
+    const QDate testBuilt
+        = QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+    const QString shown = lines[4].section(QStringLiteral("Build <"), 1).chopped(1);
+    QVERIFY2(shown == BuildDateText(__DATE__) || shown == testBuilt.addDays(-1).toString(QStringLiteral("dd.MM.yy")),
+        qPrintable(shown));
     QCOMPARE(lines[5], QString());
     QVERIFY2(QRegularExpression("^           E-mail:  [^\\s@]+@[^\\s@]+\\.[a-z]+$").match(lines[6]).hasMatch(),
         qPrintable(lines[6]));
