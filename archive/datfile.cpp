@@ -79,11 +79,36 @@ void TDatFile::open(const std::string &fileName, Opening opening)
         m_fileName.clear();
         return;
     }
+    m_stamp = m_archive.stamp();
     m_errorPending = false;
     m_errorDetail.clear();
 }
 
 TDatFile::~TDatFile() = default;
+
+void TDatFile::Suspend()
+{
+    m_archive.close();
+}
+
+TDatFile::Resumption TDatFile::Resume()
+{
+    if (!IsSuspended())
+        return Resumption::Unchanged;
+    bool writable = false;
+    platform::File again = platform::openArchive(m_fileName, writable);
+    if (!again.isOpen()) {
+        if (errno != EWOULDBLOCK)
+            return Resumption::Changed;
+        fail(DatError::CannotOpen, m_fileName + ": The archive is in use by another program.");
+        return Resumption::Failed;
+    }
+    // Under the lock nobody writes it: what the stamp says now holds for the command.
+    if (!m_stamp || again.stamp() != m_stamp || writable == m_readOnly)
+        return Resumption::Changed;
+    m_archive = std::move(again);
+    return Resumption::Unchanged;
+}
 
 bool TDatFile::openArchiveFile(const std::string &fileName, Opening opening)
 {
@@ -189,6 +214,7 @@ void TDatFile::endWrite()
 {
     // Changing a lock we hold cannot be refused.
     m_archive.tryLock(platform::File::Lock::Shared);
+    m_stamp = m_archive.stamp();
 }
 
 void TDatFile::fail(DatError code, std::string detail)

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,22 @@ public:
     // Rewrites the archive with its bodies back to back and no unused bytes.
     DatResult Compact();
 
+    // Between commands a window lets the archive go, so that other programs
+    // may write it: the directory read stays for its views; the file and its
+    // lock go until Resume.
+    void Suspend();
+    bool IsSuspended() const { return !m_archive.isOpen(); }
+    enum class Resumption {
+        // The archive is as it was read, and held under the shared lock again.
+        Unchanged,
+        // Another program wrote, replaced or removed it: open it again.
+        Changed,
+        // It cannot be taken now (a writer holds it); the error is pending.
+        Failed,
+    };
+    // Takes a suspended archive back before a command.
+    Resumption Resume();
+
     // Shows the pending error (of the open, or of the last command) once.
     void ShowError();
 
@@ -139,7 +156,8 @@ private:
     // Puts the directory of an applying recovery file on disk when the
     // archive may be written and nobody else has it; leaves it otherwise.
     void applyRecovery();
-    // Gives the archive back to readers after a command that writes.
+    // Gives the archive back to readers after a command that writes, and
+    // notes the file as this object left it.
     void endWrite();
     // Compaction, once the archive is taken for writing.
     bool compactLocked(DatResult &result);
@@ -186,6 +204,8 @@ private:
     // The directory an interrupted write left in a recovery file, read in
     // place of the archive's own until a writer puts it back on disk.
     recoveryfile::Found m_recovery;
+    // The file as this object last read or wrote it.
+    std::optional<platform::FileStamp> m_stamp;
 
     std::vector<unsigned char> m_directoryImage;
     // Bytes of the directory image that FileCount records fill.

@@ -103,6 +103,34 @@ std::optional<std::uint64_t> File::size() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+namespace {
+
+FileStamp stampFrom(const struct stat &status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+std::optional<FileStamp> File::stamp() const
+{
+    struct stat status {
+    };
+    if (::fstat(m_fd, &status) != 0)
+        return std::nullopt;
+    return stampFrom(status);
+}
+
+std::optional<FileStamp> stampOf(const std::string &path)
+{
+    struct stat status {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return stampFrom(status);
+}
+
 std::optional<std::size_t> File::readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) const
 {
     auto *out = static_cast<char *>(buffer);

@@ -10,6 +10,18 @@
 
 namespace platform {
 
+// What tells a file's versions apart without reading it: which file it is,
+// its size and when it was last written. Equal stamps mean nobody wrote it
+// in between, as far as the file system can tell.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t identity = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
 class File
 {
 public:
@@ -25,6 +37,7 @@ public:
     int descriptor() const { return m_fd; }
 
     std::optional<std::uint64_t> size() const;
+    std::optional<FileStamp> stamp() const;
     // Reads up to `length` bytes at `offset`; returns the count, or nothing on an I/O error.
     std::optional<std::size_t> readSomeAt(void *buffer, std::size_t length, std::uint64_t offset) const;
     bool readAt(void *buffer, std::size_t length, std::uint64_t offset) const;
@@ -76,6 +89,8 @@ bool copyRange(const File &from, std::uint64_t fromOffset, File &to, std::uint64
 // Bytes an ordinary user may still write on the file system holding `path`.
 std::optional<std::uint64_t> freeSpace(const std::string &path);
 
+// The stamp of the file at `path`, following links; nothing when it cannot be read.
+std::optional<FileStamp> stampOf(const std::string &path);
 bool fileExists(const std::string &path);
 // A regular file (not a link) owned by the user who runs the program.
 bool isOwnRegularFile(const std::string &path);

@@ -76,3 +76,52 @@ TEST(ArchiveLock, ReadersShareAnArchiveAndAWriterNeedsItAlone)
     EXPECT_FALSE(later.ErrorPending());
     EXPECT_EQ(later.FileCount(), 3u);
 }
+
+// A suspended archive holds no lock, so another program may write it; taking
+// it back tells whether it is still the archive that was read.
+TEST(ArchiveLock, ASuspendedArchiveLetsOthersWriteAndKnowsWhenTheyDid)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.at("IDLE.DAT");
+    writeFile(path, ArchiveBuilder().stored("A.TXT", "abc").bytes());
+    writeFile(scratch.at("in/C.TXT"), "c");
+    RecordingHost host;
+    TDatFile window(path, 1, host);
+    ASSERT_FALSE(window.ErrorPending());
+
+    window.Suspend();
+    EXPECT_EQ(window.Resume(), TDatFile::Resumption::Unchanged);
+    // Its own writes leave it unchanged in its own eyes.
+    window.ImportFiles({scratch.at("in/C.TXT")}, "0", "");
+    ASSERT_FALSE(window.ErrorPending());
+    window.Suspend();
+    EXPECT_EQ(window.Resume(), TDatFile::Resumption::Unchanged);
+    EXPECT_EQ(window.ExtractFiles({"A.TXT"}, scratch.at("out")).done, 1u);
+    window.Suspend();
+
+    // Another program writes while the archive is suspended.
+    {
+        RecordingHost otherHost;
+        TDatFile other(path, 1, otherHost);
+        other.DeleteEntries({"C.TXT"});
+        ASSERT_FALSE(other.ErrorPending());
+        // A writer holding it makes taking it back fail, without a wait.
+        otherHost.onProcessMessages = [&](int) {
+            EXPECT_EQ(window.Resume(), TDatFile::Resumption::Failed);
+            EXPECT_EQ(window.ErrorDetail(), path + ": The archive is in use by another program.");
+        };
+        other.Compact();
+        ASSERT_FALSE(other.ErrorPending());
+    }
+    EXPECT_EQ(window.Resume(), TDatFile::Resumption::Changed);
+
+    // Removed or replaced by another file counts as changed too.
+    RecordingHost thirdHost;
+    TDatFile third(path, 1, thirdHost);
+    third.Suspend();
+    writeFile(path + ".new", readFile(path));
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(third.Resume(), TDatFile::Resumption::Changed);
+    std::remove(path.c_str());
+    EXPECT_EQ(third.Resume(), TDatFile::Resumption::Changed);
+}
