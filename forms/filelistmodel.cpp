@@ -1,12 +1,15 @@
 #include "forms/filelistmodel.h"
 
+#include "archive/datfile.h"
 #include "forms/displaytext.h"
 #include "forms/imagelists.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -79,6 +82,50 @@ int compareBy(int column, const FileListItem &a, const FileListItem &b)
 } // namespace
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) { }
+
+void FileListModel::fill(
+    const TDatFile &archive, const std::string &folder, std::uint32_t expected, const std::function<void()> &step)
+{
+    beginFill(expected);
+    // Each listed name, with its folder's number for a folder, so the sizes of
+    // the files below a folder add up to the folder's size.
+    constexpr std::size_t NoFolder = std::numeric_limits<std::size_t>::max();
+    std::unordered_map<std::string, std::size_t> seenNames;
+    seenNames.reserve(expected);
+    // Records below one sub-folder mostly follow each other: a record whose
+    // child name is the one before it adds nothing, and is known without a lookup.
+    std::string previousName;
+    std::size_t previousFolder = NoFolder;
+    std::uint32_t counter = 0;
+    const std::uint32_t stride = expected / 15 + 1;
+    for (const DatRecord &record : archive.Entries()) {
+        if (!record.EntryName().starts_with(folder))
+            continue;
+        std::string name(record.ChildName(folder));
+        const bool isFolder = name.find('\\') != std::string::npos;
+        if (isFolder)
+            name.pop_back();
+        if (name != previousName) {
+            previousName = name;
+            const auto [seen, fresh] = seenNames.try_emplace(name, NoFolder);
+            if (!fresh) {
+                // A further record below a listed sub-folder, or a repeated name.
+                previousFolder = isFolder ? seen->second : NoFolder;
+            } else if (isFolder) {
+                previousFolder = seen->second = addFolder(std::move(name));
+            } else {
+                previousFolder = NoFolder;
+                addFile(std::move(name), record.EntryPacked() != 0, record.EntryRealSize(), record.EntryPackedSize(),
+                    record.EntryOffset());
+            }
+        }
+        if (isFolder && previousFolder != NoFolder)
+            addBelowFolder(previousFolder, record.EntryRealSize());
+        if (++counter % stride == 0)
+            step();
+    }
+    endFill();
+}
 
 void FileListModel::beginFill(std::size_t expected)
 {

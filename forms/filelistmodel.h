@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct FileListItem {
     std::uint64_t totalSize = 0;
 };
 
+class TDatFile;
+
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,6 +36,11 @@ public:
 
     explicit FileListModel(QObject *parent = nullptr);
 
+    // Fills the list with what the archive holds directly in `folder`
+    // (`expected` records lie below it); `step` is called fifteen times at
+    // most along the way, for a progress bar.
+    void fill(
+        const TDatFile &archive, const std::string &folder, std::uint32_t expected, const std::function<void()> &step);
     // A refill: beginFill drops every item and reserves room for `expected`;
     // the items added until endFill reach the views in one reset. The text
     // filter is dropped, the sort order kept.

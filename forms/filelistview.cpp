@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -168,6 +169,17 @@ bool TListView::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && watched == currentView()) {
             emit enterPressed();
+            return true;
+        }
+        // The pop-up menu from the keyboard opens at the current item.
+        const bool menuKey
+            = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && watched == currentView()) {
+            const QModelIndex current = m_selection->currentIndex();
+            const QRect item = current.isValid() ? currentView()->visualRect(current) : QRect();
+            const QPoint at
+                = item.isValid() && currentView()->viewport()->rect().intersects(item) ? item.center() : QPoint(0, 0);
+            emit contextMenuRequested(currentView()->viewport()->mapToGlobal(at));
             return true;
         }
         return false;
@@ -366,6 +378,41 @@ void TListView::selectRow(int row)
     const QModelIndex index = m_model->index(row, 0);
     m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     currentView()->scrollTo(index);
+}
+
+TListView::Place TListView::place() const
+{
+    Place place;
+    for (const int row : selectedRows())
+        place.selected.push_back(m_model->item(row).name);
+    const QModelIndex current = m_selection->currentIndex();
+    if (current.isValid())
+        place.current = m_model->item(current.row()).name;
+    place.vertical = currentView()->verticalScrollBar()->value();
+    place.horizontal = currentView()->horizontalScrollBar()->value();
+    return place;
+}
+
+void TListView::restorePlace(const Place &place)
+{
+    QItemSelection kept;
+    for (const std::string &name : place.selected)
+        if (const int row = m_model->rowOf(name); row >= 0)
+            kept.select(m_model->index(row, 0), m_model->index(row, FileListModel::ColumnCount - 1));
+    if (const int row = m_model->rowOf(place.current); row >= 0)
+        m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    m_selection->select(kept, QItemSelectionModel::ClearAndSelect);
+    // The views lay their items out lazily: the range must be there first.
+    currentView()->doItemsLayout();
+    currentView()->verticalScrollBar()->setValue(place.vertical);
+    currentView()->horizontalScrollBar()->setValue(place.horizontal);
+}
+
+void TListView::scrollToTop()
+{
+    for (QAbstractItemView *view :
+        {static_cast<QAbstractItemView *>(m_iconView), static_cast<QAbstractItemView *>(m_detailView)})
+        view->scrollToTop();
 }
 
 void TListView::setBackground(const QColor &colour)

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAbstractItemView;
@@ -46,6 +47,19 @@ public:
     void selectAll();
     // Makes `row` the current and only selected item and scrolls to it.
     void selectRow(int row);
+
+    // Where the user is in the list: what is selected and current, by name,
+    // and how far the view is scrolled. A refill of the same folder puts it back.
+    struct Place {
+        std::vector<std::string> selected;
+        std::string current;
+        int vertical = 0;
+        int horizontal = 0;
+    };
+    Place place() const;
+    // Selects the items of `place` that are still there and scrolls back.
+    void restorePlace(const Place &place);
+    void scrollToTop();
     void setBackground(const QColor &colour);
 
     // What a drag of the selected items carries; nothing when there is nothing to drag.

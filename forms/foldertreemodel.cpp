@@ -1,5 +1,6 @@
 #include "forms/foldertreemodel.h"
 
+#include "archive/datfile.h"
 #include "forms/displaytext.h"
 #include "forms/imagelists.h"
 
@@ -21,6 +22,36 @@ FolderTreeModel::Node *FolderTreeModel::makeNode(Node *parent, std::string_view 
     }
     m_nodes.push_back(std::move(node));
     return m_nodes.back().get();
+}
+
+void FolderTreeModel::build(const TDatFile &archive)
+{
+    beginBuild(archive.FileName());
+    // Records of one folder mostly stand together: a record in the same folder
+    // as the one before it finds every part of its path already there.
+    std::string previousFolder;
+    for (const DatRecord &record : archive.Entries()) {
+        const std::string_view name = record.EntryName();
+        const auto lastSlash = name.rfind('\\');
+        if (lastSlash == std::string_view::npos)
+            continue;
+        const std::string_view folder(name.data(), lastSlash + 1);
+        if (folder == previousFolder)
+            continue;
+        Node *parent = m_root;
+        std::size_t start = 0;
+        for (std::size_t slash = name.find('\\'); slash != std::string_view::npos && slash <= lastSlash;
+             slash = name.find('\\', slash + 1)) {
+            const std::string_view key(name.data(), slash + 1);
+            Node *node = find(key);
+            if (!node)
+                node = addDuringBuild(parent, std::string_view(name.data() + start, slash - start), key);
+            parent = node;
+            start = slash + 1;
+        }
+        previousFolder.assign(folder);
+    }
+    endBuild();
 }
 
 void FolderTreeModel::beginBuild(const std::string &rootCaption)

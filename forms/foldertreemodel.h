@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TDatFile;
+
 class FolderTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     explicit FolderTreeModel(QObject *parent = nullptr);
     ~FolderTreeModel() override;
 
+    // The tree of the folders the archive's records lie in, the root
+    // captioned with the archive's file name.
+    void build(const TDatFile &archive);
     // A rebuild: beginBuild drops every node and makes the root; the nodes
     // added until endBuild reach the views in one reset.
     void beginBuild(const std::string &rootCaption);

@@ -224,7 +224,8 @@ void TFrmForm::paletteChosen(int index)
     if (index == 0) {
         pal = crateview::PalFile{crateview::FramePalette, {}, {}};
     } else if (index == fileItem) {
-        const QString path = m_services.dialogs.openFileName(this, QStringLiteral("Palettes (*.pal);;All files (*)"));
+        const QString path
+            = m_services.dialogs.openFileName(this, QStringLiteral("Palettes (*.pal);;All files (*)"), QString());
         if (!path.isEmpty()) {
             pal = crateview::readPalFile(diskPath(path));
             failed = QFileInfo(path).fileName();

@@ -6,8 +6,9 @@
 #include "forms/aboutfrm.h"
 #include "forms/findform.h"
 #include "forms/foldertreemodel.h"
-#include "forms/progresshost.h"
+#include "forms/session/archivesession.h"
 #include "forms/treedrops.h"
+#include "forms/windowlayout.h"
 #include "platform/desktop/tempfolder.h"
 
 #include <QChildEvent>
@@ -50,14 +51,7 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
     TempFolder = desktop::privateTempFolder();
-    Host = std::make_unique<ProgressHost>(
-        *this, m_dialogs,
-        [this] {
-            m_cancelRaised = true;
-            if (Archive)
-                Archive->RequestCancel();
-        },
-        TempFolder);
+    m_session = new ArchiveSession(*this, m_dialogs, TempFolder);
 
     createActions();
     createToolBar();
@@ -72,6 +66,47 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
 
     move(191, 109);
     resize(593, 407 + menuBar()->sizeHint().height());
+    restoreLayout();
+    updateActions();
+}
+
+void TForm1::restoreLayout()
+{
+    const WindowLayout layout = WindowLayout::load();
+    if (!layout.geometry.isEmpty())
+        restoreGeometry(layout.geometry);
+    if (!layout.splitter.isEmpty())
+        Splitter1->restoreState(layout.splitter);
+    if (!layout.columns.isEmpty())
+        ListView1->detailView()->horizontalHeader()->restoreState(layout.columns);
+    switch (layout.viewStyle.value_or(TListView::vsIcon)) {
+    case TListView::vsSmallIcon:
+        ToolButton11Click();
+        break;
+    case TListView::vsList:
+        ToolButton12Click();
+        break;
+    case TListView::vsReport:
+        ToolButton13Click();
+        break;
+    default:
+        break;
+    }
+    if (layout.sortColumn)
+        setSortOrder(*layout.sortColumn, layout.sortOrder);
+}
+
+void TForm1::saveLayout() const
+{
+    WindowLayout layout;
+    layout.geometry = saveGeometry();
+    layout.splitter = Splitter1->saveState();
+    layout.columns = ListView1->detailView()->horizontalHeader()->saveState();
+    layout.viewStyle = ListView1->viewStyle();
+    if (const int column = ListView1->model()->sortColumn(); column != FileListModel::DirectoryOrder)
+        layout.sortColumn = column;
+    layout.sortOrder = ListView1->model()->sortOrder();
+    layout.save();
 }
 
 TForm1::~TForm1() = default;
@@ -102,7 +137,7 @@ void TForm1::createViews()
     TreeView1->viewport()->setAcceptDrops(true);
     TreeView1->setDropIndicatorShown(false);
     new TreeDrops(
-        *TreeView1, *m_folderTree, [this] { return archiveWritable() && !m_engineRunning; },
+        *TreeView1, *m_folderTree, [this] { return mayWrite(); },
         [this](const QList<QUrl> &files, const std::string &folder) { importDropped(files, folder); });
 
     // The list with its filter field above it.
@@ -205,10 +240,20 @@ void TForm1::connectHandlers()
     connect(Compact1, &QAction::triggered, this, &TForm1::Compact1Click);
     connect(Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
     connect(Close1, &QAction::triggered, this, [this] {
-        if (!m_engineRunning)
-            closeArchive();
+        if (!m_session->running())
+            m_session->close();
+    });
+    connect(m_session, &ArchiveSession::opened, this, &TForm1::archiveOpened);
+    connect(m_session, &ArchiveSession::closed, this, &TForm1::archiveClosed);
+    connect(m_session, &ArchiveSession::reread, this, &TForm1::archiveReread);
+    connect(m_session, &ArchiveSession::runningChanged, this, [this](bool running) {
+        // A summary stays until the next command.
+        if (running)
+            StatusBar1->clearMessage();
+        updateActions();
     });
     connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
+    connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(FocusFilter1, &QAction::triggered, this, [this] {
         FilterEdit->setFocus(Qt::ShortcutFocusReason);
         FilterEdit->selectAll();
@@ -237,11 +282,12 @@ void TForm1::connectHandlers()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // A run in progress keeps the archive busy: the window stays until it ends.
-    if (m_engineRunning) {
+    if (m_session->running()) {
         event->ignore();
         return;
     }
-    Archive.reset();
+    saveLayout();
+    m_session->close();
     event->accept();
 }
 

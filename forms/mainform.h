@@ -8,7 +8,6 @@
 
 #include "archive/datfile.h"
 #include "forms/filelistview.h"
-#include "forms/recentarchives.h"
 #include "platform/desktop/refocusingdialogs.h"
 #include "viewers/textencoding.h"
 
@@ -22,8 +21,9 @@
 #include <string>
 #include <vector>
 
+class ArchiveSession;
 class FolderTreeModel;
-class ProgressHost;
+class HelpWindow;
 class TAbout;
 class TFindForm;
 class QAction;
@@ -62,23 +62,17 @@ public:
     void FillFileList();
     std::string CurrentFolderPath() const;
     std::string RunExtraction(bool askForFolder, bool selectedOnly);
-    std::string BrowseForFolder(const QString &title);
+    // The folder picker, starting in `startFolder`; "" when cancelled.
+    std::string BrowseForFolder(const QString &title, const QString &startFolder);
     // Goes to the folder of the archive entry `name` and selects it in the list.
     void ShowEntry(const std::string &name);
 
     // The folder tree's nodes with their paths (the list of folder paths).
     FolderTreeModel *folderTree() const { return m_folderTree; }
-    // True while an extraction or import runs; the window then takes no commands.
-    bool engineRunning() const { return m_engineRunning; }
+    // The open archive and the road of every command on it.
+    ArchiveSession &session() const { return *m_session; }
 
-private:
-    // The host is declared before the archive that reports to it, so the
-    // archive goes first when the window is destroyed.
-    std::unique_ptr<ProgressHost> Host;
-
-public:
     // Members shared with the other windows.
-    std::unique_ptr<TDatFile> Archive;
     std::string TempFolder;
     // The startup dialog has been shown; it greets the user once per run.
     bool StartupShown = false;
@@ -108,9 +102,6 @@ private:
     // Archive commands.
     void ShowListProgress(std::uint32_t max);
     void HideListProgress();
-    // Every file below `folder` that an import may take; false when the user
-    // cancelled the walk.
-    bool CollectFiles(const std::string &folder, std::vector<std::string> &list);
     void AddFolder(int parentIndex, std::string name);
     // A checked name, or nothing when the user cancelled.
     std::optional<std::string> AskFolderName(const QString &prompt);
@@ -150,6 +141,7 @@ private:
     void Compact1Click();
     void Reload1Click();
     void Find1Click();
+    void Contents1Click();
     void FormPaint();
 
     void createActions();
@@ -159,6 +151,9 @@ private:
     void createViews();
     void createStatusBar();
     void connectHandlers();
+    // The size, splitter and list view the user left at the last run's end.
+    void restoreLayout();
+    void saveLayout() const;
 
     QAction *makeAction(const char *name, const QString &caption, int image = -1);
     void setViewMode(TListView::ViewStyle style, QAction *button, QAction *mainItem, QAction *popupItem);
@@ -175,26 +170,30 @@ private:
     bool replaceArchive(const std::string &name, int openExisting, const std::string &show = std::string());
     // The tree from the archive, then the folder `show` or its nearest parent in the list.
     void buildFolderTree(const std::string &show);
-    // Ends the archive and empties the views: after a failed open, or when
-    // an operation has left the archive unusable.
-    void closeArchive();
+    void archiveOpened();
+    // Empties the views once no archive is open.
+    void archiveClosed();
+    // The archive was read again after another program changed it.
+    void archiveReread();
     void showArchiveState();
     // Every action's enabled state, from the archive (open, writable, its
     // layout) and the list's selection; runs on every change of either.
     void updateActions();
     void fillRecentMenu();
 
-    // One path for every engine command: the window is blocked while
-    // `command` runs, a pending error is shown once, skipped entries are
-    // named, an archive the run left unusable is closed, and the views are
-    // refreshed. False when the archive was closed.
-    bool runEngineCommand(const std::function<void()> &command, Refresh refresh);
+    // Brings the views up to date after a command that gave `done`; false
+    // when it did not run or the archive was closed.
+    bool commandEnded(const std::optional<DatResult> &done, Refresh refresh);
     void refreshViews(Refresh refresh);
     // Archive paths of the list's selected items, first to last.
     std::vector<std::string> selectedItemPaths() const;
-    bool archiveWritable() const;
-    // False once an operation has left the archive in a state that must not be worked on.
-    bool archiveUsable() const;
+    // An archive is open that may be written, and no command runs.
+    bool mayWrite() const;
+    // An archive is open and no command runs.
+    bool mayRead() const;
+    // Where the import pickers start: where the user last imported from, else
+    // where they last extracted to.
+    QString importPickerStart() const;
     // Imports disk files and folders into the archive folder `folder`.
     void importDropped(const QList<QUrl> &urls, const std::string &folder);
     // Extracts the selection into a private folder of its own and names the
@@ -207,6 +206,8 @@ private:
     void importSummary(const std::string &folder, const DatResult &done);
     void setSortOrder(int column, Qt::SortOrder order);
     void applyFilter(const QString &text);
+    // The list's counts in the status bar; with a filter, how many of the items it shows.
+    void showCounts();
     // Runs after each modal question: with no window manager nobody else
     // gives the keyboard back to the window.
     void regainFocus();
@@ -217,18 +218,17 @@ private:
     FolderTreeModel *m_folderTree;
     // The folder the list shows: what every command acts on.
     std::string m_listFolder;
-    RecentArchives m_recent;
-    bool m_engineRunning = false;
-    // The progress window's Cancel was confirmed; heard by the folder walk,
-    // which runs before the archive's own run.
-    bool m_cancelRaised = false;
+    ArchiveSession *m_session;
     // How far ListProgress moves at each of its steps.
     int m_listProgressStep = 0;
     // Where the last extraction of this run went; the folder picker starts there.
     QString m_lastExtractFolder;
+    // Where the last import of this run came from.
+    QString m_lastImportFolder;
     // The copies made for the last drag to another program.
     std::unique_ptr<QTemporaryDir> m_dragCopies;
     QPointer<TFindForm> m_findForm;
+    QPointer<HelpWindow> m_help;
 
     QProgressBar *ListProgress = nullptr;
     TAbout *About;
@@ -253,7 +253,7 @@ private:
     QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
     QAction *ExtrAll1, *Ext_to1;
     QAction *Selectedfiles2, *Fromfolder2, *FromotherDATfile2;
-    QAction *Contents1, *SearchforHelpOn1, *HowtoUseHelp1, *About1;
+    QAction *Contents1, *About1;
 
     QMenu *PopupMenu1, *View2, *ArrangeIcons1, *Importfiles1, *New2;
     QAction *Open2, *Rename1;

@@ -6,8 +6,7 @@
 #include "forms/findform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
-#include "forms/progresshost.h"
-#include "forms/recentarchives.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTreeView>
@@ -46,7 +46,7 @@ void TForm1::OpenArchive(int openExisting)
         if (!holdsDat(name))
             name += ".dat";
     } else {
-        const QString chosen = m_dialogs.openFileName(this, ArchiveFilter);
+        const QString chosen = m_dialogs.openFileName(this, ArchiveFilter, QString());
         if (chosen.isEmpty())
             return;
         name = diskPath(chosen);
@@ -63,32 +63,35 @@ void TForm1::OpenArchiveFile(const std::string &path)
 bool TForm1::replaceArchive(const std::string &name, int openExisting, const std::string &show)
 {
     StatusBar1->clearMessage();
-    Archive.reset();
-    Archive = std::make_unique<TDatFile>(name, openExisting, *Host);
-    if (Archive->ErrorPending()) {
-        Archive->ShowError();
-        closeArchive();
+    if (!m_session->open(name, openExisting))
         return false;
+    buildFolderTree(show);
+    return true;
+}
+
+void TForm1::archiveOpened()
+{
+    const std::string &name = m_session->archive()->FileName();
+    // Another archive's list starts unfiltered.
+    {
+        const QSignalBlocker quiet(FilterEdit);
+        FilterEdit->clear();
     }
     const QColor windowColour = QApplication::palette().color(QPalette::Base);
     QPalette treePalette = TreeView1->palette();
     treePalette.setColor(QPalette::Base, windowColour);
     TreeView1->setPalette(treePalette);
     ListView1->setBackground(windowColour);
-    m_recent.add(QFile::decodeName(QByteArray::fromStdString(name)));
     setWindowTitle(
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName() + QStringLiteral(" - Crateview"));
     showArchiveState();
     if (m_findForm)
         m_findForm->clearResults();
-    buildFolderTree(show);
-    return true;
 }
 
-void TForm1::closeArchive()
+void TForm1::archiveClosed()
 {
     // No archive stays open, so nothing may look as if one did.
-    Archive.reset();
     m_folderTree->clear();
     ListView1->model()->clear();
     m_listFolder.clear();
@@ -104,37 +107,37 @@ void TForm1::showArchiveState()
 {
     QString state;
     QString why;
-    if (archiveUsable() && Archive->Layout() == ArchiveLayout::Fallout1)
+    const TDatFile *archive = m_session->archive();
+    if (m_session->usable() && archive->Layout() == ArchiveLayout::Fallout1)
         state = QStringLiteral("Fallout 1 archive (read-only)");
-    else if (archiveUsable() && !archiveWritable())
+    else if (m_session->usable() && !m_session->writable())
         state = QStringLiteral("read-only");
     // The game reads the file on disk, which lacks what this window shows.
-    if (archiveUsable() && !Archive->RecoveryNotice().empty()) {
+    if (m_session->usable() && !archive->RecoveryNotice().empty()) {
         state = QStringLiteral("Not repaired: the directory is only in the recovery file")
             + (state.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(state));
-        why = QString::fromStdString(Archive->RecoveryNotice());
+        why = QString::fromStdString(archive->RecoveryNotice());
     }
     ArchiveState->setText(state);
     ArchiveState->setToolTip(why);
-    ListView1->setDropsAllowed(archiveWritable());
+    ListView1->setDropsAllowed(m_session->writable());
     updateActions();
 }
 
-bool TForm1::archiveWritable() const
+bool TForm1::mayWrite() const
 {
-    // Crateview writes Fallout 2's layout only.
-    return archiveUsable() && !Archive->IsReadOnly() && Archive->Layout() == ArchiveLayout::Fallout2;
+    return m_session->writable() && !m_session->running();
 }
 
-bool TForm1::archiveUsable() const
+bool TForm1::mayRead() const
 {
-    return Archive && Archive->IsUsable();
+    return m_session->isOpen() && !m_session->running();
 }
 
 void TForm1::fillRecentMenu()
 {
     Recent1->clear();
-    const QStringList paths = m_recent.paths();
+    const QStringList paths = m_session->recent().paths();
     int number = 0;
     for (const QString &path : paths) {
         ++number;
@@ -149,9 +152,9 @@ void TForm1::fillRecentMenu()
 
 void TForm1::Reload1Click()
 {
-    if (!Archive)
+    if (!mayRead())
         return;
-    const std::string name = Archive->FileName();
+    const std::string name = m_session->archive()->FileName();
     replaceArchive(name, 1, CurrentFolderPath());
 }
 
@@ -212,6 +215,20 @@ void TForm1::setSortOrder(int column, Qt::SortOrder order)
 void TForm1::applyFilter(const QString &text)
 {
     ListView1->model()->setFilterText(text);
+    showCounts();
+}
+
+void TForm1::showCounts()
+{
+    const FileListModel &items = *ListView1->model();
+    if (items.filterText().isEmpty()) {
+        setPanel(1, QStringLiteral("%1 folder(s) and %2 file(s)").arg(items.folderTotal()).arg(items.fileTotal()));
+        return;
+    }
+    const QLocale locale;
+    setPanel(1,
+        QStringLiteral("%1 of %2 shown")
+            .arg(locale.toString(items.count()), locale.toString(items.folderTotal() + items.fileTotal())));
 }
 
 void TForm1::Selectall1Click()
@@ -235,18 +252,18 @@ void TForm1::updateActions()
     for (QAction *item : {Open2, Extractto1, Ext_to1})
         item->setEnabled(anySelected);
     Selectall1->setEnabled(ListView1->itemCount() > 0);
-    const bool hasFiles = Archive && Archive->FileCount() != 0;
+    const bool hasFiles = m_session->isOpen() && m_session->archive()->FileCount() != 0;
     for (QAction *item : {Extra1, ExtrAll1})
         item->setEnabled(hasFiles);
     // Commands that write need an archive that may be written.
-    const bool writable = archiveWritable();
+    const bool writable = m_session->writable();
     for (QAction *item : {Selectedfiles1, Selectedfiles2, Fromfolder1, Fromfolder2, FromotherDATfile1,
              FromotherDATfile2, New2->menuAction(), Compact1})
         item->setEnabled(writable);
     ToolButton8->setEnabled(writable && anySelected);
     Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
     NewFolder1->setEnabled(writable);
-    const bool archiveOpen = Archive != nullptr;
+    const bool archiveOpen = m_session->isOpen();
     for (QAction *item : {Reload1, Close1, Find1, byName1, byType1, bySize1})
         item->setEnabled(archiveOpen);
 }

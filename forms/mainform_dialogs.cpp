@@ -2,8 +2,10 @@
 // About box, and opening entries in their viewers.
 
 #include "forms/aboutfrm.h"
+#include "forms/helpwindow.h"
 #include "forms/mainform.h"
 #include "forms/openentry.h"
+#include "forms/session/archivesession.h"
 #include "forms/startup.h"
 #include "platform/desktop/userdialogs.h"
 
@@ -28,6 +30,15 @@ void TForm1::FormPaint()
     });
 }
 
+void TForm1::Contents1Click()
+{
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
 void TForm1::ToolButton15Click()
 {
     m_dialogs.exec(*About);
@@ -38,7 +49,7 @@ void TForm1::OpenSelectedEntries()
     const std::string path = RunExtraction(false, true);
     if (!path.empty()) {
         ViewerServices services{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
-        LendArchivePalettes(services, *this);
+        LendArchivePalettes(services, *m_session, TempFolder);
         OpenExtractedFile(this, path, services);
     }
 }

@@ -3,17 +3,16 @@
 // other programs.
 
 #include "archive/archivepath.h"
-#include "forms/commandblocker.h"
+#include "forms/commands/archivecommands.h"
 #include "forms/displaytext.h"
 #include "forms/findform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
 #include "forms/namepattern.h"
-#include "forms/progresshost.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "platform/desktop/tempfolder.h"
 #include "platform/desktop/userdialogs.h"
-#include "platform/dirwalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +22,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <map>
 
 namespace {
 
@@ -67,31 +65,22 @@ QString refusalText(const DatResult &outcome, const std::string &from)
 
 } // namespace
 
-bool TForm1::runEngineCommand(const std::function<void()> &command, Refresh refresh)
+bool TForm1::commandEnded(const std::optional<DatResult> &done, Refresh refresh)
 {
-    StatusBar1->clearMessage();
-    {
-        const CommandBlocker blocker(*this, m_engineRunning);
-        command();
-    }
-    if (Archive->ErrorPending())
-        Archive->ShowError();
-    if (const std::vector<std::string> skipped = Host->takeSkipped(); !skipped.empty()) {
-        QStringList names;
-        for (const std::string &name : skipped)
-            names << displayText(name);
-        m_dialogs.message(this, desktop::skippedEntriesBox(names));
-    }
-    if (!archiveUsable()) {
-        closeArchive();
+    if (!done || !m_session->isOpen())
         return false;
-    }
     refreshViews(refresh);
     return true;
 }
 
 void TForm1::refreshViews(Refresh refresh)
 {
+    if (refresh == Refresh::Nothing)
+        return;
+    // After a command the user is where they were: the same items selected
+    // and the list scrolled as far, as long as the folder is still shown.
+    const std::string folder = CurrentFolderPath();
+    const TListView::Place place = ListView1->place();
     switch (refresh) {
     case Refresh::Nothing:
         break;
@@ -102,9 +91,18 @@ void TForm1::refreshViews(Refresh refresh)
         BuildFolderTree();
         break;
     case Refresh::TreeKeepingFolder:
-        buildFolderTree(CurrentFolderPath());
+        buildFolderTree(folder);
         break;
     }
+    if (CurrentFolderPath() == folder)
+        ListView1->restorePlace(place);
+}
+
+void TForm1::archiveReread()
+{
+    refreshViews(Refresh::TreeKeepingFolder);
+    showArchiveState();
+    showSummary(QStringLiteral("The archive was changed by another program and has been read again."));
 }
 
 std::vector<std::string> TForm1::selectedItemPaths() const
@@ -144,44 +142,16 @@ void TForm1::importSummary(const std::string &folder, const DatResult &done)
 
 void TForm1::importDropped(const QList<QUrl> &urls, const std::string &folder)
 {
-    if (!archiveWritable() || m_engineRunning || urls.isEmpty())
+    if (!mayWrite() || urls.isEmpty())
         return;
-    // Files go straight into the folder; a folder keeps its name and what is below it.
-    std::map<std::string, std::vector<std::string>> byBase;
-    for (const QUrl &url : urls) {
-        const QFileInfo dropped(url.toLocalFile());
-        const std::string path = diskPath(dropped.absoluteFilePath());
-        if (dropped.isDir()) {
-            const std::string parent = diskPath(dropped.absolutePath());
-            // The base is cut off the paths with its separator: the file system's root is "".
-            std::vector<std::string> &files = byBase[parent == "/" ? std::string() : parent];
-            platform::collectFiles(path, files);
-        } else {
-            byBase["0"].push_back(path);
-        }
-    }
-    DatResult total;
-    runEngineCommand(
-        [&] {
-            for (const auto &[base, files] : byBase) {
-                const DatResult done = Archive->ImportFiles(files, base, folder);
-                total.done += done.done;
-                total.replaced += done.replaced;
-                total.unchanged += done.unchanged;
-                total.namedTwice.insert(total.namedTwice.end(), done.namedTwice.begin(), done.namedTwice.end());
-                // A failure or a cancel ends the drop; its error is shown once it has ended.
-                if (done.error || done.cancelled)
-                    break;
-            }
-        },
-        Refresh::TreeKeepingFolder);
-    if (Archive)
-        importSummary(folder, total);
+    const std::optional<DatResult> done = commands::importDropped(*m_session, urls, folder);
+    if (commandEnded(done, Refresh::TreeKeepingFolder))
+        importSummary(folder, *done);
 }
 
 std::unique_ptr<QMimeData> TForm1::selectionMimeData()
 {
-    if (!Archive || m_engineRunning)
+    if (!mayRead())
         return {};
     const std::vector<std::string> items = selectedItemPaths();
     if (items.empty() || !desktop::ensurePrivateFolder(TempFolder))
@@ -198,8 +168,8 @@ std::unique_ptr<QMimeData> TForm1::selectionMimeData()
     if (!copies->isValid())
         return {};
     const std::string folder = diskPath(copies->path());
-    DatResult done;
-    if (!runEngineCommand([&] { done = Archive->ExtractFiles(items, folder); }, Refresh::Nothing) || done.cancelled)
+    const std::optional<DatResult> done = commands::extract(*m_session, items, folder);
+    if (!done || done->cancelled)
         return {};
     // Only what the extraction wrote below the folder; never through a link.
     QList<QUrl> urls;
@@ -221,7 +191,7 @@ std::unique_ptr<QMimeData> TForm1::selectionMimeData()
 
 void TForm1::ToolButton8Click()
 {
-    if (!archiveWritable() || m_engineRunning)
+    if (!mayWrite())
         return;
     const std::vector<std::string> items = selectedItemPaths();
     if (items.empty())
@@ -231,22 +201,22 @@ void TForm1::ToolButton8Click()
         shown << ListView1->model()->item(row).caption;
     if (m_dialogs.message(this, desktop::deleteBox(shown)) != QMessageBox::Yes)
         return;
-    DatResult done;
-    if (!runEngineCommand([&] { done = Archive->DeleteEntries(items); }, Refresh::TreeKeepingFolder))
+    const std::optional<DatResult> done = commands::deleteItems(*m_session, items);
+    if (!commandEnded(done, Refresh::TreeKeepingFolder))
         return;
-    if (!done.unmatched.empty()) {
+    if (!done->unmatched.empty()) {
         QStringList names;
-        for (const std::string &name : done.unmatched)
+        for (const std::string &name : done->unmatched)
             names << displayText(name);
         m_dialogs.message(this, desktop::nothingDeletedBox(names));
-    } else if (!done.error) {
+    } else if (!done->error) {
         showSummary(QStringLiteral("Deleted %1").arg(countText(items.size(), "item", "items")));
     }
 }
 
 void TForm1::Rename1Click()
 {
-    if (!archiveWritable() || m_engineRunning)
+    if (!mayWrite())
         return;
     const std::vector<int> rows = ListView1->selectedRows();
     if (rows.size() != 1)
@@ -257,11 +227,11 @@ void TForm1::Rename1Click()
         return;
     const std::string folder = CurrentFolderPath();
     const std::string from = folder + item.name;
-    DatResult done;
-    if (!runEngineCommand([&] { done = Archive->RenameEntry(from, folder + *typed); }, Refresh::TreeKeepingFolder))
+    const std::optional<DatResult> done = commands::rename(*m_session, from, folder + *typed);
+    if (!commandEnded(done, Refresh::TreeKeepingFolder))
         return;
-    if (done.refusal != directoryedit::RenameRefusal::None) {
-        m_dialogs.message(this, desktop::refusedNameBox(refusalText(done, from)));
+    if (done->refusal != directoryedit::RenameRefusal::None) {
+        m_dialogs.message(this, desktop::refusedNameBox(refusalText(*done, from)));
         return;
     }
     ListView1->selectRow(ListView1->model()->rowOf(*typed));
@@ -269,14 +239,12 @@ void TForm1::Rename1Click()
 
 void TForm1::Compact1Click()
 {
-    if (!archiveWritable() || m_engineRunning)
+    if (!mayWrite())
         return;
-    DatResult done;
-    if (!runEngineCommand([&] { done = Archive->Compact(); }, Refresh::TreeKeepingFolder))
-        return;
-    if (!done.error && !done.cancelled)
+    const std::optional<DatResult> done = commands::compact(*m_session);
+    if (commandEnded(done, Refresh::TreeKeepingFolder) && !done->error && !done->cancelled)
         showSummary(QStringLiteral("Compacted: %1 given back, the archive is now %2")
-                        .arg(sizeText(done.bytes), sizeText(Archive->ArchiveSize())));
+                        .arg(sizeText(done->bytes), sizeText(m_session->archive()->ArchiveSize())));
 }
 
 void TForm1::Find1Click()
@@ -287,9 +255,9 @@ void TForm1::Find1Click()
             [this](const std::string &pattern) {
                 std::vector<std::string> found;
                 const NamePattern wanted(pattern);
-                if (!Archive || m_engineRunning || wanted.empty())
+                if (!mayRead() || wanted.empty())
                     return found;
-                for (const DatRecord &record : Archive->Entries())
+                for (const DatRecord &record : m_session->archive()->Entries())
                     if (wanted.matches(record.EntryName()))
                         found.emplace_back(record.EntryName());
                 return found;

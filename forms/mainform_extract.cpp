@@ -1,5 +1,6 @@
 // The extract commands and the folder picker.
 
+#include "forms/commands/archivecommands.h"
 #include "forms/displaytext.h"
 #include "forms/mainform.h"
 #include "platform/desktop/tempfolder.h"
@@ -7,21 +8,20 @@
 
 #include <QFile>
 
-std::string TForm1::BrowseForFolder(const QString &title)
+std::string TForm1::BrowseForFolder(const QString &title, const QString &startFolder)
 {
-    return diskPath(m_dialogs.existingFolder(this, title, QString()));
+    return diskPath(m_dialogs.existingFolder(this, title, startFolder));
 }
 
 std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
 {
-    if (!Archive || m_engineRunning)
+    if (!mayRead())
         return {};
     std::string folder;
     if (askForFolder) {
         // The picker starts where the last extraction of this run went.
-        const QString chosen = m_dialogs.existingFolder(
-            this, QStringLiteral("Choose a Folder in which to extract the file(s)."), m_lastExtractFolder);
-        folder = diskPath(chosen);
+        folder
+            = BrowseForFolder(QStringLiteral("Choose a Folder in which to extract the file(s)."), m_lastExtractFolder);
     } else if (desktop::ensurePrivateFolder(TempFolder)) {
         folder = TempFolder;
     }
@@ -36,14 +36,14 @@ std::string TForm1::RunExtraction(bool askForFolder, bool selectedOnly)
     }
     if (askForFolder)
         m_lastExtractFolder = QFile::decodeName(QByteArray::fromStdString(folder));
-    DatResult done;
     // An empty selection means every file; the result then names no entry.
-    if (!runEngineCommand([&] { done = Archive->ExtractFiles(selection, folder); }, Refresh::Nothing))
+    const std::optional<DatResult> done = commands::extract(*m_session, selection, folder);
+    if (!commandEnded(done, Refresh::Nothing))
         return {};
     // Viewing copies are not news.
     if (askForFolder)
-        extractionSummary(folder, done);
-    return selectedOnly ? done.lastPath : std::string();
+        extractionSummary(folder, *done);
+    return selectedOnly ? done->lastPath : std::string();
 }
 
 void TForm1::Extractto1Click()

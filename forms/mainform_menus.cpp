@@ -103,10 +103,7 @@ void TForm1::createActions()
     FromotherDATfile2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 
     Contents1 = makeAction("Contents1", QStringLiteral("&Contents"));
-    SearchforHelpOn1 = makeAction("SearchforHelpOn1", QStringLiteral("&Search for Help On..."));
-    HowtoUseHelp1 = makeAction("HowtoUseHelp1", QStringLiteral("&How to Use Help"));
-    for (QAction *never : {Contents1, SearchforHelpOn1, HowtoUseHelp1})
-        never->setEnabled(false);
+    Contents1->setShortcut(QKeySequence::HelpContents);
     About1 = makeAction("About1", QStringLiteral("&About..."), imagelists::About);
 
     Open2 = makeAction("Open2", QStringLiteral("Open"));
@@ -215,7 +212,7 @@ void TForm1::createMainMenu()
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Help1->addActions({Contents1, SearchforHelpOn1, HowtoUseHelp1, About1});
+    Help1->addActions({Contents1, About1});
 }
 
 void TForm1::createPopupMenus()

@@ -4,6 +4,7 @@
 #include "forms/displaytext.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +13,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <limits>
-#include <string_view>
-#include <unordered_map>
 
 void TForm1::setPanel(int panel, const QString &text)
 {
@@ -45,34 +44,8 @@ void TForm1::buildFolderTree(const std::string &show)
 {
     setPanel(0, QStringLiteral("Open ..."));
     repaintStatusBar();
-    m_folderTree->beginBuild(Archive->FileName());
-    FolderTreeModel::Node *root = m_folderTree->root();
-
-    // Records of one folder mostly stand together: a record in the same folder
-    // as the one before it finds every part of its path already there.
-    std::string previousFolder;
-    for (const DatRecord &record : Archive->Entries()) {
-        const std::string_view name = record.EntryName();
-        const auto lastSlash = name.rfind('\\');
-        if (lastSlash == std::string_view::npos)
-            continue;
-        const std::string_view folder(name.data(), lastSlash + 1);
-        if (folder == previousFolder)
-            continue;
-        FolderTreeModel::Node *parent = root;
-        std::size_t start = 0;
-        for (std::size_t slash = name.find('\\'); slash != std::string_view::npos && slash <= lastSlash;
-             slash = name.find('\\', slash + 1)) {
-            const std::string_view key(name.data(), slash + 1);
-            FolderTreeModel::Node *node = m_folderTree->find(key);
-            if (!node)
-                node = m_folderTree->addDuringBuild(parent, std::string_view(name.data() + start, slash - start), key);
-            parent = node;
-            start = slash + 1;
-        }
-        previousFolder.assign(folder);
-    }
-    m_folderTree->endBuild();
+    m_folderTree->build(*m_session->archive());
+    const FolderTreeModel::Node *root = m_folderTree->root();
 
     TreeView1->expandAll();
     const QModelIndex rootIndex = m_folderTree->indexOf(root);
@@ -95,65 +68,33 @@ void TForm1::buildFolderTree(const std::string &show)
 
 void TForm1::FillFileList()
 {
-    if (!Archive)
+    if (!m_session->isOpen())
         return;
+    const TDatFile &archive = *m_session->archive();
     // The folder chosen in the tree; the list then shows it until another is chosen.
     const FolderTreeModel::Node *chosen = m_folderTree->nodeOf(selectedNode());
+    const bool sameFolder = m_listFolder == (chosen ? chosen->path : std::string());
     m_listFolder = chosen ? chosen->path : std::string();
     const std::string &folder = m_listFolder;
-    const std::uint32_t matches = Archive->CountMatches(folder);
+    const std::uint32_t matches = archive.CountMatches(folder);
     FileListModel *items = ListView1->model();
-    items->beginFill(matches);
     ShowListProgress(matches);
     setPanel(0, QStringLiteral("Read ..."));
     repaintStatusBar();
-
-    // Each listed name, with its folder's number for a folder, so the sizes of
-    // the files below a folder add up to the folder's size.
-    constexpr std::size_t NoFolder = std::numeric_limits<std::size_t>::max();
-    std::unordered_map<std::string, std::size_t> seenNames;
-    seenNames.reserve(matches);
-    // Records below one sub-folder mostly follow each other: a record whose
-    // child name is the one before it adds nothing, and is known without a lookup.
-    std::string previousName;
-    std::size_t previousFolder = NoFolder;
-    std::uint32_t counter = 0;
-    const std::uint32_t step = matches / 15 + 1;
-    for (const DatRecord &record : Archive->Entries()) {
-        if (!record.EntryName().starts_with(folder))
-            continue;
-        std::string name(record.ChildName(folder));
-        const bool isFolder = name.find('\\') != std::string::npos;
-        if (isFolder)
-            name.pop_back();
-        if (name != previousName) {
-            previousName = name;
-            const auto [seen, fresh] = seenNames.try_emplace(name, NoFolder);
-            if (!fresh) {
-                // A further record below a listed sub-folder, or a repeated name.
-                previousFolder = isFolder ? seen->second : NoFolder;
-            } else if (isFolder) {
-                previousFolder = seen->second = items->addFolder(std::move(name));
-            } else {
-                previousFolder = NoFolder;
-                items->addFile(std::move(name), record.EntryPacked() != 0, record.EntryRealSize(),
-                    record.EntryPackedSize(), record.EntryOffset());
-            }
-        }
-        if (isFolder && previousFolder != NoFolder)
-            items->addBelowFolder(previousFolder, record.EntryRealSize());
-        if (++counter % step == 0)
-            ListProgress->setValue(ListProgress->value() + m_listProgressStep);
-    }
-    // A new folder's list starts unfiltered.
-    if (!FilterEdit->text().isEmpty()) {
+    items->fill(
+        archive, folder, matches, [this] { ListProgress->setValue(ListProgress->value() + m_listProgressStep); });
+    // A new folder's list starts unfiltered, at its top; the same folder read
+    // again keeps its filter.
+    if (sameFolder) {
+        items->setFilterText(FilterEdit->text());
+    } else {
         const QSignalBlocker quiet(FilterEdit);
         FilterEdit->clear();
+        ListView1->scrollToTop();
     }
-    items->endFill();
 
     setPanel(0, QStringLiteral("Ready"));
-    setPanel(1, QStringLiteral("%1 folder(s) and %2 file(s)").arg(items->folderTotal()).arg(items->fileTotal()));
+    showCounts();
     // The refill left nothing selected.
     ListView1SelectItem();
     setPanel(3, displayText(folder));
@@ -226,7 +167,7 @@ void TForm1::ListView1SelectItem()
 
 void TForm1::ShowEntry(const std::string &name)
 {
-    if (!Archive || m_engineRunning)
+    if (!mayRead())
         return;
     const auto slash = name.rfind('\\');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);

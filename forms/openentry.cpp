@@ -1,10 +1,11 @@
 #include "forms/openentry.h"
 
+#include "forms/commands/archivecommands.h"
 #include "forms/frmfrm.h"
-#include "forms/mainform.h"
 #include "forms/msgfrm.h"
 #include "forms/palfrm.h"
 #include "forms/profrm.h"
+#include "forms/session/archivesession.h"
 #include "forms/textfrm.h"
 #include "platform/desktop/launcher.h"
 #include "platform/desktop/tempfolder.h"
@@ -57,14 +58,14 @@ void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServ
         new TTextForm(owner, path, services);
 }
 
-void LendArchivePalettes(ViewerServices &services, TForm1 &form)
+void LendArchivePalettes(ViewerServices &services, ArchiveSession &session, const std::string &tempFolder)
 {
-    const QPointer<TForm1> window(&form);
-    services.archivePalettes = [window] {
+    const QPointer<ArchiveSession> lender(&session);
+    services.archivePalettes = [lender] {
         std::vector<std::string> names;
-        if (!window || !window->Archive || window->engineRunning())
+        if (!lender || !lender->isOpen() || lender->running())
             return names;
-        for (const DatRecord &record : window->Archive->Entries()) {
+        for (const DatRecord &record : lender->archive()->Entries()) {
             std::string low(record.EntryName());
             std::transform(low.begin(), low.end(), low.begin(),
                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
@@ -73,16 +74,12 @@ void LendArchivePalettes(ViewerServices &services, TForm1 &form)
         }
         return names;
     };
-    services.readArchiveEntry = [window](const std::string &name) -> std::optional<std::string> {
-        if (!window || !window->Archive || window->engineRunning() || !desktop::ensurePrivateFolder(window->TempFolder))
+    services.readArchiveEntry = [lender, tempFolder](const std::string &name) -> std::optional<std::string> {
+        if (!lender || !lender->isOpen() || lender->running() || !desktop::ensurePrivateFolder(tempFolder))
             return std::nullopt;
-        const DatResult copied = window->Archive->ExtractFiles({name}, window->TempFolder);
-        if (copied.error) {
-            window->Archive->ShowError();
+        const std::optional<DatResult> copied = commands::extract(*lender, {name}, tempFolder);
+        if (!copied || copied->error || copied->lastPath.empty())
             return std::nullopt;
-        }
-        if (copied.lastPath.empty())
-            return std::nullopt;
-        return platform::readWholeFile(copied.lastPath);
+        return platform::readWholeFile(copied->lastPath);
     };
 }

@@ -9,8 +9,8 @@
 
 #include <string>
 
+class ArchiveSession;
 class QWidget;
-class TForm1;
 
 // The choice looks at the copy's own file name, lower-cased, never at the
 // folders above it: a name that holds ".frm" goes to the FRM viewer, else one
@@ -19,6 +19,6 @@ class TForm1;
 // in `services` must outlive them.
 void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services);
 
-// The palettes of the archive that `form` has open when a viewer asks, read
-// through the engine into the private viewing folder like any opened entry.
-void LendArchivePalettes(ViewerServices &services, TForm1 &form);
+// The palettes of the archive that `session` has open when a viewer asks,
+// read through the session, as every command is, into `tempFolder`.
+void LendArchivePalettes(ViewerServices &services, ArchiveSession &session, const std::string &tempFolder);

@@ -8,6 +8,7 @@
 //        gui_engine_bench import ARCHIVE FOLDER
 
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/launcher.h"
 #include "platform/desktop/userdialogs.h"
 
@@ -27,8 +28,8 @@ class Scripted final : public desktop::UserDialogs
 public:
     QString folder;
     int errors = 0;
-    QString openFileName(QWidget *, const QString &) override { return {}; }
-    QStringList openFileNames(QWidget *, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    QStringList openFileNames(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &) override { return {}; }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return folder; }
     QMessageBox::StandardButton message(QWidget *, const desktop::MessageRequest &request) override
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     const auto start = std::chrono::steady_clock::now();
     const double processorStart = processorSeconds();
     form.OpenArchiveFile(argv[2]);
-    if (!form.Archive)
+    if (!form.session().isOpen())
         return 1;
     form.findChild<QAction *>(QLatin1String(extract ? "ExtrAll1" : "Fromfolder2"))->trigger();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

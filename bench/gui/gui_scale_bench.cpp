@@ -35,8 +35,8 @@ class OpenOnly final : public desktop::UserDialogs
 {
 public:
     QString archive;
-    QString openFileName(QWidget *, const QString &) override { return archive; }
-    QStringList openFileNames(QWidget *, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &) override { return archive; }
+    QStringList openFileNames(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &) override { return {}; }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QMessageBox::StandardButton message(QWidget *, const desktop::MessageRequest &) override { return QMessageBox::Ok; }

@@ -58,4 +58,13 @@ MessageRequest refusedNameBox(const QString &reason)
     return {QStringLiteral("Input name"), reason, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
 }
 
+MessageRequest goneFromArchiveBox(const QStringList &items)
+{
+    return {QStringLiteral("Crateview"),
+        QStringLiteral("Another program changed the archive, and these items are no longer in it; nothing was "
+                       "done. The window now shows the archive as it is.\n\n")
+            + items.join('\n'),
+        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
+}
+
 } // namespace desktop

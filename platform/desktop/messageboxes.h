@@ -23,5 +23,7 @@ MessageRequest deleteBox(const QStringList &items);
 MessageRequest nothingDeletedBox(const QStringList &items);
 // A name the user typed that cannot be used, and why.
 MessageRequest refusedNameBox(const QString &reason);
+// Another program changed the archive, and the items a command was for are gone from it.
+MessageRequest goneFromArchiveBox(const QStringList &items);
 
 } // namespace desktop

@@ -6,10 +6,10 @@
 
 namespace desktop {
 
-QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
+QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter, const QString &startFolder)
 {
     // Any typed name is handed back, so a missing file reaches the archive's own error.
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, QString(), startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
@@ -18,9 +18,9 @@ QString QtUserDialogs::openFileName(QWidget *parent, const QString &filter)
     return dialog.selectedFiles().value(0);
 }
 
-QStringList QtUserDialogs::openFileNames(QWidget *parent, const QString &filter)
+QStringList QtUserDialogs::openFileNames(QWidget *parent, const QString &filter, const QString &startFolder)
 {
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
 }
 
 QString QtUserDialogs::saveFileName(QWidget *parent, const QString &filter)

@@ -15,18 +15,18 @@ void RefocusingDialogs::refocus(QWidget *parent)
     window->activateWindow();
 }
 
-QString RefocusingDialogs::openFileName(QWidget *parent, const QString &filter)
+QString RefocusingDialogs::openFileName(QWidget *parent, const QString &filter, const QString &startFolder)
 {
     const QPointer<QWidget> from = parent;
-    QString answer = m_inner.openFileName(parent, filter);
+    QString answer = m_inner.openFileName(parent, filter, startFolder);
     refocus(from);
     return answer;
 }
 
-QStringList RefocusingDialogs::openFileNames(QWidget *parent, const QString &filter)
+QStringList RefocusingDialogs::openFileNames(QWidget *parent, const QString &filter, const QString &startFolder)
 {
     const QPointer<QWidget> from = parent;
-    QStringList answer = m_inner.openFileNames(parent, filter);
+    QStringList answer = m_inner.openFileNames(parent, filter, startFolder);
     refocus(from);
     return answer;
 }

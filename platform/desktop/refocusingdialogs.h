@@ -17,8 +17,8 @@ class RefocusingDialogs final : public UserDialogs
 public:
     RefocusingDialogs(UserDialogs &inner, QWidget &home);
 
-    QString openFileName(QWidget *parent, const QString &filter) override;
-    QStringList openFileNames(QWidget *parent, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &filter, const QString &startFolder) override;
+    QStringList openFileNames(QWidget *parent, const QString &filter, const QString &startFolder) override;
     QString saveFileName(QWidget *parent, const QString &filter) override;
     QString existingFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     QMessageBox::StandardButton message(QWidget *parent, const MessageRequest &request) override;

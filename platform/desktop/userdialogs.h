@@ -28,10 +28,12 @@ class UserDialogs
 public:
     virtual ~UserDialogs() = default;
 
-    // A file to open; the typed name need not exist. Empty when cancelled.
-    virtual QString openFileName(QWidget *parent, const QString &filter) = 0;
-    // Existing files to open, in the dialog's order. Empty when cancelled.
-    virtual QStringList openFileNames(QWidget *parent, const QString &filter) = 0;
+    // A file to open, starting in `startFolder` (the system's choice when
+    // empty); the typed name need not exist. Empty when cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &filter, const QString &startFolder) = 0;
+    // Existing files to open, in the dialog's order, starting in
+    // `startFolder` as above. Empty when cancelled.
+    virtual QStringList openFileNames(QWidget *parent, const QString &filter, const QString &startFolder) = 0;
     // A file to write; asks before a file of the chosen name is replaced. Empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &filter) = 0;
     // A disk folder, starting at `startFolder` (the system's choice when

@@ -19,15 +19,17 @@ template <typename T> T take(std::deque<T> &answers, int &unanswered)
 
 } // namespace
 
-QString FakeDialogs::openFileName(QWidget *, const QString &filter)
+QString FakeDialogs::openFileName(QWidget *, const QString &filter, const QString &startFolder)
 {
     fileFilters << filter;
+    fileStarts << startFolder;
     return take(openFileAnswers, unanswered);
 }
 
-QStringList FakeDialogs::openFileNames(QWidget *, const QString &filter)
+QStringList FakeDialogs::openFileNames(QWidget *, const QString &filter, const QString &startFolder)
 {
     fileFilters << filter;
+    fileStarts << startFolder;
     return take(openFilesAnswers, unanswered);
 }
 

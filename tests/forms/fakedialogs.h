@@ -27,6 +27,8 @@ public:
 
     // What was asked.
     QStringList fileFilters;
+    // Where each file picker started.
+    QStringList fileStarts;
     QStringList folderTitles;
     QStringList folderStarts;
     std::vector<desktop::MessageRequest> messages;
@@ -34,8 +36,8 @@ public:
     int dialogsShown = 0;
     int unanswered = 0;
 
-    QString openFileName(QWidget *parent, const QString &filter) override;
-    QStringList openFileNames(QWidget *parent, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &filter, const QString &startFolder) override;
+    QStringList openFileNames(QWidget *parent, const QString &filter, const QString &startFolder) override;
     QString saveFileName(QWidget *parent, const QString &filter) override;
     QString existingFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
     QMessageBox::StandardButton message(QWidget *parent, const desktop::MessageRequest &request) override;

@@ -5,9 +5,12 @@
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +43,7 @@ bool openInWindow(TForm1 &form, FakeDialogs &dialogs, const QString &path)
 {
     dialogs.openFileAnswers.push_back(path);
     form.OpenArchive(1);
-    return form.Archive != nullptr;
+    return form.session().isOpen();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -53,6 +56,7 @@ QByteArray fileBytes(const QString &path)
 
 void writeFile(const QString &path, const QByteArray &content)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);

@@ -34,6 +34,7 @@ std::vector<TestRecord> namedRecords(const std::vector<std::string> &names);
 bool openInWindow(TForm1 &form, FakeDialogs &dialogs, const QString &path);
 
 QByteArray fileBytes(const QString &path);
+// Writes the file, with the folders above it.
 void writeFile(const QString &path, const QByteArray &content);
 
 // What the list shows: the captions, first to last.

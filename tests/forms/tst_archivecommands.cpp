@@ -4,6 +4,7 @@
 #include "fakedialogs.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "platform/dirwalk.h"
 #include "testarchives.h"
 #include "windowfixture.h"
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(m_dialogs->errors().size(), 1);
         QCOMPARE(
             m_dialogs->errors().front().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Cannot create output file."));
-        QVERIFY(!m_form->Archive->ErrorPending());
+        QVERIFY(!m_form->session().archive()->ErrorPending());
     }
 
     void importsPickedFilesIntoTheSelectedFolder()
@@ -206,8 +207,8 @@ private slots:
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Any files (*)"));
         const QString n = QString::number(m_case);
         // In the game's order, where digits come before letters.
-        QCOMPARE(
-            archiveNames(*m_form->Archive), QStringList({n + "one.txt", n + "three.dat", n + "two", "art\\x.frm"}));
+        QCOMPARE(archiveNames(*m_form->session().archive()),
+            QStringList({n + "one.txt", n + "three.dat", n + "two", "art\\x.frm"}));
         QCOMPARE(listCaptions(*m_form), QStringList({"art", n + "one.txt", n + "three.dat", n + "two"}));
         // The tree is not rebuilt: the folder made only in the tree is still there.
         QCOMPARE(treePaths(*m_form), QStringList({"art", "empty"}));
@@ -231,7 +232,7 @@ private slots:
         action(*m_form, "Fromfolder2")->trigger();
 
         QCOMPARE(m_dialogs->folderTitles, QStringList{"Select import directory:"});
-        QCOMPARE(archiveNames(*m_form->Archive),
+        QCOMPARE(archiveNames(*m_form->session().archive()),
             QStringList({"art\\a.txt", "art\\sub\\b.txt", "art\\x.frm", "data\\y.txt"}));
         // Rebuilt from the archive: the empty folder is gone, the new one is under art, the root is shown.
         QCOMPARE(treePaths(*m_form), QStringList({"art", "art/sub", "data"}));
@@ -246,7 +247,7 @@ private slots:
         action(*m_form, "Folder1")->trigger();
         m_dialogs->folderAnswers.push_back(makeFolder("nothing"));
         action(*m_form, "Fromfolder1")->trigger();
-        QCOMPARE(m_form->Archive->FileCount(), 1u);
+        QCOMPARE(m_form->session().archive()->FileCount(), 1u);
         QCOMPARE(treePaths(*m_form), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(0));
     }
@@ -272,7 +273,7 @@ private slots:
         QVERIFY(QFile::link(path("secret"), source + "/linkdir"));
         m_dialogs->folderAnswers.push_back(source);
         action(*m_form, "Fromfolder1")->trigger();
-        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(archiveNames(*m_form->session().archive()), QStringList({"a.txt", "b.txt"}));
         QCOMPARE(m_dialogs->errors(), QStringList());
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
         QCOMPARE(m_dialogs->messages.front().title, QStringLiteral("Warning"));
@@ -291,8 +292,8 @@ private slots:
         QCOMPARE(m_dialogs->fileFilters.last(), QStringLiteral("Fallout Data File (*.dat)"));
         QCOMPARE(m_dialogs->errors(), QStringList());
         QCOMPARE(fileBytes(master), masterBefore);
-        QCOMPARE(archiveNames(*m_form->Archive).size(), 2 + 5);
-        QVERIFY(archiveNames(*m_form->Archive).contains("mods\\FONT1.FON"));
+        QCOMPARE(archiveNames(*m_form->session().archive()).size(), 2 + 5);
+        QVERIFY(archiveNames(*m_form->session().archive()).contains("mods\\FONT1.FON"));
         // The new folders are in the tree, and the folder stays selected.
         QCOMPARE(m_form->CurrentFolderPath(), std::string("mods\\"));
         QVERIFY(treePaths(*m_form).contains("mods/ART"));

@@ -8,6 +8,7 @@
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"
@@ -182,7 +183,7 @@ private slots:
 
         QVERIFY(!m_dialogs->errors().isEmpty());
         // Closed: nothing more can be done with it, and nothing looks open.
-        QVERIFY(!m_form->Archive);
+        QVERIFY(!m_form->session().isOpen());
         QCOMPARE(listCaptions(*m_form), QStringList());
         QCOMPARE(m_form->folderTree()->root(), nullptr);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));

@@ -4,6 +4,7 @@
 #include "fakedialogs.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
@@ -19,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeView>
 #include <memory>
 
@@ -132,8 +134,6 @@ private slots:
     void menusOfferOnlyWhatCanBeDone()
     {
         TForm1 &f = *m_form;
-        const QList<QAction *> neverEnabled
-            = {action(f, "Contents1"), action(f, "SearchforHelpOn1"), action(f, "HowtoUseHelp1")};
         const QList<QAction *> needArchive = {action(f, "Selectedfiles1"), action(f, "Selectedfiles2"),
             action(f, "Fromfolder1"), action(f, "Fromfolder2"), action(f, "FromotherDATfile1"),
             action(f, "FromotherDATfile2"), menu(f, "New2")->menuAction(), action(f, "Compact1"), action(f, "Reload1"),
@@ -141,9 +141,9 @@ private slots:
         const QList<QAction *> needSelection = {action(f, "Open2"), action(f, "Extractto1"), action(f, "Ext_to1"),
             action(f, "ToolButton8"), action(f, "Rename1")};
 
-        // Until a menu has been opened, the main menu's import items are enabled.
-        QVERIFY(action(f, "Selectedfiles2")->isEnabled());
-        QVERIFY(action(f, "Fromfolder2")->isEnabled());
+        // With no archive, nothing that needs one is offered, before any menu has been opened.
+        QVERIFY(!action(f, "Selectedfiles2")->isEnabled());
+        QVERIFY(!action(f, "Fromfolder2")->isEnabled());
         // The list keeps the directory's order until the user sorts it.
         QVERIFY(!action(f, "byName1")->isChecked());
 
@@ -179,9 +179,19 @@ private slots:
         emit menu(f, "PopupMenu1")->aboutToShow();
         for (QAction *item : needSelection)
             QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+    }
 
-        for (QAction *item : neverEnabled)
-            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    void helpContentsShowsTheGuide()
+    {
+        QCOMPARE(menu(*m_form, "Help1")->actions(),
+            QList<QAction *>({action(*m_form, "Contents1"), action(*m_form, "About1")}));
+        action(*m_form, "Contents1")->trigger();
+        auto *help = m_form->findChild<QWidget *>(QStringLiteral("HelpWindow"));
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->findChild<QTextBrowser *>()->toPlainText().contains("Extract all files to"));
+        // Asked again, the same window comes to the front.
+        action(*m_form, "Contents1")->trigger();
+        QCOMPARE(m_form->findChildren<QWidget *>(QStringLiteral("HelpWindow")).size(), 1);
     }
 
     void openAndCreateShowEachFailureOnce_data()
@@ -222,7 +232,7 @@ private slots:
         QVERIFY2(lines.size() == 2 && lines.back().startsWith(path(file)), qPrintable(lines.join(" | ")));
         QCOMPARE(m_dialogs->messages.back(), desktop::errorBox(m_dialogs->errors().front()));
         QCOMPARE(m_dialogs->messageParents.back(), nullptr);
-        QVERIFY(!m_form->Archive);
+        QVERIFY(!m_form->session().isOpen());
         // No archive stays open, and nothing looks as if one did.
         QCOMPARE(listCaptions(*m_form), QStringList());
         QCOMPARE(treePaths(*m_form), QStringList());
@@ -237,10 +247,10 @@ private slots:
     {
         writeArchive(path("keep.dat"), namedRecords({"A.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("keep.dat")));
-        TDatFile *shown = m_form->Archive.get();
+        const TDatFile *shown = m_form->session().archive();
         action(*m_form, "ToolButton3")->trigger(); // open, cancelled
         action(*m_form, "ToolButton1")->trigger(); // new, cancelled
-        QCOMPARE(m_form->Archive.get(), shown);
+        QCOMPARE(m_form->session().archive(), shown);
         QCOMPARE(listCaptions(*m_form), QStringList{"A.TXT"});
         QCOMPARE(m_dialogs->fileFilters,
             QStringList({"Fallout2 Data File (*.dat)", "Fallout2 Data File (*.dat)", "Fallout2 Data File (*.dat)"}));
@@ -271,8 +281,8 @@ private slots:
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         action(*m_form, "ToolButton1")->trigger();
 
-        QVERIFY(m_form->Archive);
-        QCOMPARE(m_form->Archive->FileName(), path(created).toStdString());
+        QVERIFY(m_form->session().isOpen());
+        QCOMPARE(m_form->session().archive()->FileName(), path(created).toStdString());
         QCOMPARE(fileBytes(path(created)), QByteArray("\0\0\0\0\4\0\0\0\x0c\0\0\0", 12));
         QCOMPARE(m_form->folderTree()->root()->caption, path(created));
         QCOMPARE(treePaths(*m_form), QStringList());
@@ -315,8 +325,8 @@ private slots:
 
         // Choosing one opens it at once, and puts it first again.
         recent->actions().at(2)->trigger();
-        QVERIFY(m_form->Archive);
-        QCOMPARE(m_form->Archive->FileName(), made.at(9).toStdString());
+        QVERIFY(m_form->session().isOpen());
+        QCOMPARE(m_form->session().archive()->FileName(), made.at(9).toStdString());
         emit file->aboutToShow();
         QCOMPARE(recent->actions().first()->text(), "&1 " + made.at(9));
     }
@@ -327,7 +337,7 @@ private slots:
         m_dialogs->saveFileAnswers.push_back(path("old.dat"));
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         m_form->OpenArchive(0);
-        QCOMPARE(m_form->Archive->FileCount(), 0u);
+        QCOMPARE(m_form->session().archive()->FileCount(), 0u);
         QCOMPARE(fileBytes(path("old.dat")).size(), 12);
     }
 
@@ -337,7 +347,7 @@ private slots:
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("c.dat")));
         action(*m_form, "Exit1")->trigger();
         QVERIFY(!m_form->isVisible());
-        QVERIFY(!m_form->Archive);
+        QVERIFY(!m_form->session().isOpen());
         // Released: another program may take the archive now.
         FakeDialogs other;
         TForm1 second(other, m_launcher);

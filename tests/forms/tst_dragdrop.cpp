@@ -5,6 +5,7 @@
 #include "fakedialogs.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-QStringList archiveNames(TDatFile &archive)
+QStringList archiveNames(const TDatFile &archive)
 {
     QStringList names;
     for (const DatRecord &record : archive.Entries())
@@ -81,7 +82,7 @@ private slots:
 
         QVERIFY(dropOn(listViewport(), {10, 10}, {source + "/new.frm", source + "/mod"}));
         // A file straight in; a folder with its name and everything below it.
-        QCOMPARE(archiveNames(*m_form->Archive),
+        QCOMPARE(archiveNames(*m_form->session().archive()),
             QStringList(
                 {"art\\a.frm", "art\\mod\\m.txt", "art\\mod\\sub\\s.txt", "art\\new.frm", "text\\b.msg", "top.txt"}));
         QCOMPARE(m_form->CurrentFolderPath(), std::string("art\\"));
@@ -97,7 +98,8 @@ private slots:
         QTreeView *tree = treeView(*m_form);
         const QRect text = tree->visualRect(m_form->folderTree()->indexOf(m_form->folderTree()->find("text\\")));
         QVERIFY(dropOn(tree->viewport(), text.center(), {path("dropped.msg")}));
-        QVERIFY(archiveNames(*m_form->Archive).contains("text\\" + QString::number(m_case) + "dropped.msg"));
+        QVERIFY(
+            archiveNames(*m_form->session().archive()).contains("text\\" + QString::number(m_case) + "dropped.msg"));
         // The folder shown stays shown.
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
     }

@@ -7,6 +7,7 @@
 #include "forms/extract.h"
 #include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-QStringList archiveNames(TDatFile &archive)
+QStringList archiveNames(const TDatFile &archive)
 {
     QStringList names;
     for (const DatRecord &record : archive.Entries())
@@ -73,14 +74,14 @@ private slots:
 
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         pressInList(Qt::Key_Delete);
-        QCOMPARE(m_form->Archive->FileCount(), 4u);
+        QCOMPARE(m_form->session().archive()->FileCount(), 4u);
 
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
         action(*m_form, "ToolButton8")->trigger();
         QCOMPARE(m_dialogs->messages.size(), std::size_t(2));
         QCOMPARE(m_dialogs->messages.back().text,
             QStringLiteral("Delete 2 items from the archive? Folders go with everything in them."));
-        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"d.txt"}));
+        QCOMPARE(archiveNames(*m_form->session().archive()), QStringList({"d.txt"}));
         // art is gone with its last file: the nearest folder that is left is shown.
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
         QCOMPARE(listCaptions(*m_form), QStringList({"d.txt"}));
@@ -112,7 +113,7 @@ private slots:
         });
         pressInList(Qt::Key_F2);
         QCOMPARE(offered, QStringLiteral("sub"));
-        QCOMPARE(archiveNames(*m_form->Archive),
+        QCOMPARE(archiveNames(*m_form->session().archive()),
             QStringList({"art\\a.frm", "art\\moved\\b.frm", "art\\moved\\c.frm", "d.txt"}));
         QCOMPARE(m_form->CurrentFolderPath(), std::string("art\\"));
         QCOMPARE(listCaptions(*m_form), QStringList({"moved", "a.frm"}));
@@ -159,7 +160,7 @@ private slots:
         action(*m_form, "Rename1")->trigger();
         QCOMPARE(m_dialogs->dialogsShown, 2);
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1));
-        QVERIFY(archiveNames(*m_form->Archive).contains("e.txt"));
+        QVERIFY(archiveNames(*m_form->session().archive()).contains("e.txt"));
     }
 
     void compactRunsWithTheProgressDialogAndCanBeCancelled()
@@ -201,7 +202,7 @@ private slots:
 
         QVERIFY(action(*m_form, "Close1")->isEnabled());
         action(*m_form, "Close1")->trigger();
-        QVERIFY(!m_form->Archive);
+        QVERIFY(!m_form->session().isOpen());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));
         QVERIFY(!action(*m_form, "Close1")->isEnabled());
         QVERIFY(!action(*m_form, "Selectedfiles1")->isEnabled());
@@ -230,7 +231,7 @@ private slots:
 
         m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
         action(*m_form, "ToolButton8")->trigger();
-        QCOMPARE(archiveNames(*m_form->Archive), QStringList({"my file.txt"}));
+        QCOMPARE(archiveNames(*m_form->session().archive()), QStringList({"my file.txt"}));
         QCOMPARE(m_dialogs->errors(), QStringList());
     }
 
@@ -246,8 +247,8 @@ private slots:
                 "Imported 2 files into the root; 1 entry of the same name replaced; 1 name given twice, the later "
                 "file kept"));
         // The entry keeps the archive's spelling of its name.
-        QCOMPARE(
-            archiveNames(*m_form->Archive), QStringList({"art\\a.frm", "art\\sub\\b.frm", "art\\sub\\c.frm", "d.txt"}));
+        QCOMPARE(archiveNames(*m_form->session().archive()),
+            QStringList({"art\\a.frm", "art\\sub\\b.frm", "art\\sub\\c.frm", "d.txt"}));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "forms/frmfrm.h"
 #include "forms/mainform.h"
 #include "forms/msgfrm.h"
+#include "forms/session/archivesession.h"
 #include "forms/startup.h"
 #include "forms/textfrm.h"
 #include "testarchives.h"
@@ -89,8 +90,8 @@ private slots:
         QCOMPARE(dialogs.dialogsShown, 1);
         QVERIFY(form.StartupShown);
         // The "New" tab ran the New command.
-        QVERIFY(form.Archive);
-        QCOMPARE(QString::fromStdString(form.Archive->FileName()), m_dir.filePath("fresh.dat"));
+        QVERIFY(form.session().isOpen());
+        QCOMPARE(QString::fromStdString(form.session().archive()->FileName()), m_dir.filePath("fresh.dat"));
     }
 
     void openTabRunsOpenAndCancelLeavesTheEmptyWindow()
@@ -105,7 +106,7 @@ private slots:
             TForm1 form(dialogs, launcher);
             form.show();
             QTRY_VERIFY(seen);
-            QVERIFY(form.Archive);
+            QVERIFY(form.session().isOpen());
             QCOMPARE(dialogs.fileFilters.size(), 1);
         }
         FakeDialogs dialogs;
@@ -114,7 +115,7 @@ private slots:
         form.show();
         QTRY_COMPARE(dialogs.dialogsShown, 1);
         QCOMPARE(dialogs.unanswered, 1); // no script: the dialog was cancelled
-        QVERIFY(!form.Archive);
+        QVERIFY(!form.session().isOpen());
         QVERIFY(dialogs.fileFilters.isEmpty());
     }
 
@@ -217,6 +218,37 @@ private slots:
         emit viewer->PaletteList->activated(1);
         QCOMPARE(viewer->ShownFrame().color(2), qRgb(64, 128, 192));
         QCOMPARE(dialogs.errors(), QStringList{});
+        delete viewer;
+    }
+
+    // A palette is read as every command is: what its extraction left alone
+    // is said then, not by the next command.
+    void aPaletteTheArchiveCannotGiveIsNamedAtOnce()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        TForm1 form(dialogs, launcher);
+        form.StartupShown = true;
+        writeArchive(m_dir.filePath("badpal.dat"),
+            {{"ART\\X.FRM", frmBody()}, {"..\\OUT.PAL", std::string(768, '\x10')}, {"GOOD.TXT", "fine"}});
+        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("badpal.dat")));
+        selectFolder(form, "ART\\");
+        selectItems(form, {"X.FRM"});
+        action(form, "Open2")->trigger();
+        auto *viewer = form.findChild<TFrmForm *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->PaletteList->itemText(1), QStringLiteral("..\\OUT.PAL"));
+
+        emit viewer->PaletteList->activated(1);
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY(dialogs.messages.front().text.contains(QStringLiteral("..\\OUT.PAL")));
+
+        selectFolder(form, "");
+        selectItems(form, {"GOOD.TXT"});
+        dialogs.folderAnswers.push_back(m_dir.filePath("goodout"));
+        action(form, "Extractto1")->trigger();
+        QVERIFY(QFile::exists(m_dir.filePath("goodout/GOOD.TXT")));
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
         delete viewer;
     }
 };

@@ -120,13 +120,14 @@ private slots:
         // Backspace edits the filter; it does not go up.
         QTest::keyClick(filter, Qt::Key_Backspace);
         QCOMPARE(filter->text(), QStringLiteral("T"));
-        // The counts describe the folder, not what the filter lets through.
-        QCOMPARE(panel(*m_form, 1), QStringLiteral("2 folder(s) and 3 file(s)"));
+        // The counts say how many of the folder's items the filter lets through.
+        QCOMPARE(panel(*m_form, 1), QStringLiteral("2 of 5 shown"));
 
         // Esc empties the field and gives the keyboard back to the list.
         QTest::keyClick(filter, Qt::Key_Escape);
         QCOMPARE(filter->text(), QString());
         QCOMPARE(listCaptions(*m_form).size(), 5);
+        QCOMPARE(panel(*m_form, 1), QStringLiteral("2 folder(s) and 3 file(s)"));
         QVERIFY(listView(*m_form)->isAncestorOf(QApplication::focusWidget()));
 
         // Ctrl+L from anywhere in the window; another folder starts unfiltered.

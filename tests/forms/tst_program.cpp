@@ -5,6 +5,7 @@
 #include "fakedialogs.h"
 #include "fakelauncher.h"
 #include "forms/mainform.h"
+#include "forms/session/archivesession.h"
 #include "scratchfixture.h"
 #include "testarchives.h"
 #include "windowtest.h"
@@ -68,10 +69,10 @@ private slots:
         bool open = false;
         const int result = runMainWindow(dialogs, launcher, archive, [&] {
             TForm1 *form = mainWindow();
-            if (!QTest::qWaitFor([&] { return form->Archive || !dialogs.messages.empty(); }))
+            if (!QTest::qWaitFor([&] { return form->session().isOpen() || !dialogs.messages.empty(); }))
                 return 2;
             captions = listCaptions(*form);
-            open = form->Archive != nullptr;
+            open = form->session().isOpen();
             return 0;
         });
         QCOMPARE(result, 0);

@@ -7,6 +7,7 @@
 #include "forms/extract.h"
 #include "forms/mainform.h"
 #include "forms/progresshost.h"
+#include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"
@@ -271,7 +272,7 @@ private slots:
         duringTheRun([this] { clickCancel(); });
         action(*m_form, "Selectedfiles1")->trigger();
         // Cancelled after the first file: the one that follows the click is still added.
-        QCOMPARE(m_form->Archive->FileCount(), 3u);
+        QCOMPARE(m_form->session().archive()->FileCount(), 3u);
         QCOMPARE(listCaptions(*m_form).size(), 3);
         QCOMPARE(m_dialogs->errors(), QStringList());
     }
@@ -360,7 +361,7 @@ private slots:
         m_dialogs->folderAnswers.push_back(destination);
         m_dialogs->messageAnswers.push_back(QMessageBox::No);
         duringTheRun([this, tryEveryWayIn] {
-            QVERIFY(m_form->engineRunning());
+            QVERIFY(m_form->session().running());
             tryEveryWayIn();
             // The progress dialog's Cancel is the one live control.
             clickCancel();
@@ -371,9 +372,9 @@ private slots:
         QCOMPARE(m_dialogs->fileFilters.size(), 1); // the open dialog that opened the archive
         QCOMPARE(m_dialogs->messages.size(), std::size_t(1)); // "Are You sure ?"
         QVERIFY(m_form->isVisible());
-        QVERIFY(m_form->Archive);
+        QVERIFY(m_form->session().isOpen());
         QCOMPARE(m_form->CurrentFolderPath(), std::string());
-        QVERIFY(!m_form->engineRunning());
+        QVERIFY(!m_form->session().running());
 
         // Once the run is over the same input acts again.
         m_dialogs->folderAnswers.push_back(QString());

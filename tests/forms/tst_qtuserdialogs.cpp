@@ -68,19 +68,20 @@ private slots:
         QCOMPARE(int(dialogs.message(nullptr, request)), answer);
     }
 
-    void theOpenDialogTakesANameThatDoesNotExist()
+    void theOpenDialogStartsWhereAskedAndTakesANameThatDoesNotExist()
     {
         const QString typed = m_dir.filePath(QStringLiteral("not-there.dat"));
-        whenModalIsUp([typed](QWidget *shown) {
+        whenModalIsUp([this, typed](QWidget *shown) {
             auto *dialog = qobject_cast<QFileDialog *>(shown);
             QVERIFY(dialog);
+            QCOMPARE(dialog->directory().absolutePath(), m_dir.path());
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(dialog->nameFilters(), QStringList{"Fallout2 Data File (*.dat)"});
             dialog->selectFile(typed);
             static_cast<QDialog *>(dialog)->accept();
         });
         desktop::QtUserDialogs dialogs;
-        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Fallout2 Data File (*.dat)")), typed);
+        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Fallout2 Data File (*.dat)"), m_dir.path()), typed);
     }
 
     void theFolderPickerStartsWhereAskedAndCanMakeAFolder()
@@ -105,7 +106,7 @@ private slots:
     {
         whenModalIsUp([](QWidget *shown) { qobject_cast<QDialog *>(shown)->reject(); });
         desktop::QtUserDialogs dialogs;
-        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Any files (*)")), QString());
+        QCOMPARE(dialogs.openFileName(nullptr, QStringLiteral("Any files (*)"), QString()), QString());
     }
 };
 
