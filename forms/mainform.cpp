@@ -7,6 +7,7 @@
 #include "forms/findform.h"
 #include "forms/foldertreemodel.h"
 #include "forms/progresshost.h"
+#include "forms/rememberedencoding.h"
 #include "forms/treedrops.h"
 #include "platform/desktop/tempfolder.h"
 
@@ -50,6 +51,10 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
     TempFolder = desktop::privateTempFolder();
+    // The viewers start with the choice of the last run.
+    MsgEncoding = RememberedEncoding().encoding();
+    if (crateview::isCodeTable(MsgEncoding))
+        MsgCodeTable = static_cast<int>(MsgEncoding);
     Host = std::make_unique<ProgressHost>(
         *this, m_dialogs,
         [this] {
