@@ -50,7 +50,7 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
-    TempFolder = desktop::privateTempFolder();
+    TempFolder = m_runFolder.path();
     // The viewers start with the choice of the last run.
     MsgEncoding = RememberedEncoding().encoding();
     if (crateview::isCodeTable(MsgEncoding))

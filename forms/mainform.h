@@ -10,6 +10,7 @@
 #include "forms/filelistview.h"
 #include "forms/recentarchives.h"
 #include "platform/desktop/refocusingdialogs.h"
+#include "platform/desktop/tempfolder.h"
 #include "viewers/textencoding.h"
 
 #include <QMainWindow>
@@ -226,6 +227,8 @@ private:
     int m_listProgressStep = 0;
     // Where the last extraction of this run went; the folder picker starts there.
     QString m_lastExtractFolder;
+    // TempFolder, this run's own: the viewing and drag copies go with it.
+    desktop::RunTempFolder m_runFolder{desktop::privateTempFolder()};
     // The copies made for the last drag to another program.
     std::unique_ptr<QTemporaryDir> m_dragCopies;
     QPointer<TFindForm> m_findForm;

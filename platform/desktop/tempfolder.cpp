@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace desktop {
@@ -44,6 +46,25 @@ std::string privateTempFolder()
         return fresh;
     // Nothing usable: every later check of this path fails, so nothing is written there.
     return base;
+}
+
+RunTempFolder::RunTempFolder(const std::string &privateFolder)
+{
+    if (!ensurePrivateFolder(privateFolder))
+        return;
+    // mkdtemp makes the folder with mode 0700.
+    std::string fresh = privateFolder + "/run-XXXXXX";
+    if (::mkdtemp(fresh.data()) != nullptr)
+        m_path = std::move(fresh);
+}
+
+RunTempFolder::~RunTempFolder()
+{
+    if (m_path.empty())
+        return;
+    // Links inside, or a link put in the folder's place, are removed, never followed.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 } // namespace desktop
