@@ -14,7 +14,9 @@ namespace desktop {
 std::string privateTempFolder();
 
 // True when `folder` is a real directory (not a link) owned by this user with
-// mode 0700; creates it so when it is missing. Checked before every use.
+// mode 0700; creates it so when it is missing, in a folder where no other user
+// can move it away (its own or root's, open to others only if sticky).
+// Checked before every use.
 bool ensurePrivateFolder(const std::string &folder);
 
 // This run's own folder inside the user's private folder, for the copies made

@@ -73,6 +73,10 @@ private slots:
         QVERIFY(QFile::link(target, link));
         QVERIFY(!ensure(link));
 
+        // Not made where others could move it away and put something else in its place.
+        QVERIFY(!ensure(open + "/inside"));
+        QVERIFY(!QFileInfo::exists(open + "/inside"));
+
         const QString file = m_dir.filePath("plain-file");
         writeFile(file, "x");
         QVERIFY(!ensure(file));
