@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int MaxZoom = 8;
+// The Zoom list's item that shrinks a large frame to the window.
+constexpr int FitToWindow = 0;
 constexpr int CycleTickMs = 33; // the fastest animated colour steps this often
 constexpr int CheckerSquare = 8;
 
@@ -119,6 +121,7 @@ TFrmForm::TFrmForm(QWidget *owner, QImage frameBitmap, crateview::FrmImage image
     PlayButton->setObjectName(QStringLiteral("PlayButton"));
     PlayButton->setText(QStringLiteral("Play"));
     ZoomList->setObjectName(QStringLiteral("ZoomList"));
+    ZoomList->addItem(QStringLiteral("Fit to window"), FitToWindow);
     for (int zoom = 1; zoom <= MaxZoom; ++zoom)
         ZoomList->addItem(QStringLiteral("%1x").arg(zoom), zoom);
     TransparentBox->setObjectName(QStringLiteral("TransparentBox"));
@@ -167,7 +170,7 @@ TFrmForm::TFrmForm(QWidget *owner, QImage frameBitmap, crateview::FrmImage image
     connect(NextFrame, &QToolButton::clicked, this, [this] { stepFrame(1); });
     connect(PlayButton, &QToolButton::clicked, this, &TFrmForm::togglePlay);
     connect(PlayTimer, &QTimer::timeout, this, [this] { stepFrame(1); });
-    connect(ZoomList, &QComboBox::currentIndexChanged, this, &TFrmForm::showFrame);
+    connect(ZoomList, &QComboBox::currentIndexChanged, this, &TFrmForm::showPicture);
     connect(TransparentBox, &QCheckBox::toggled, this, &TFrmForm::showFrame);
     connect(PaletteList, &QComboBox::activated, this, &TFrmForm::paletteChosen);
     connect(CycleBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -182,7 +185,23 @@ TFrmForm::TFrmForm(QWidget *owner, QImage frameBitmap, crateview::FrmImage image
     connect(CycleTimer, &QTimer::timeout, this, &TFrmForm::showFrame);
     connect(ExportFrameButton, &QPushButton::clicked, this, &TFrmForm::exportFrame);
     connect(ExportSheetButton, &QPushButton::clicked, this, &TFrmForm::exportSheet);
+    // The scroll box has its size before the window is shown, so the frame can be measured against it.
+    layout->activate();
     showFrame();
+    ZoomList->setCurrentIndex(ZoomList->findData(frameFits() ? 1 : FitToWindow));
+}
+
+bool TFrmForm::frameFits() const
+{
+    const QSize room = ScrollBox1->maximumViewportSize();
+    return m_shown.width() <= room.width() && m_shown.height() <= room.height();
+}
+
+void TFrmForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (ZoomList->currentData().toInt() == FitToWindow)
+        showPicture();
 }
 
 int TFrmForm::currentDirection() const
@@ -296,12 +315,25 @@ void TFrmForm::showFrame()
     for (int y = 0; y < bounds.height; ++y)
         std::memcpy(indexed.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * bounds.width, bounds.width);
     m_shown = indexed;
+    showPicture();
+}
 
+void TFrmForm::showPicture()
+{
+    if (m_shown.isNull())
+        return;
+    const QImage frame = m_shown.convertToFormat(QImage::Format_ARGB32);
     const int zoom = ZoomList->currentData().toInt();
-    QImage picture
-        = indexed.convertToFormat(QImage::Format_ARGB32)
-              .scaled(bounds.width * zoom, bounds.height * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (transparent) {
+    QImage picture;
+    if (zoom != FitToWindow) {
+        picture = frame.scaled(frame.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        // Only a frame larger than the window shrinks; a smaller one stays at its own size.
+        picture = frameFits() ? frame
+                              : frame.scaled(ScrollBox1->maximumViewportSize().expandedTo(QSize(1, 1)),
+                                  Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (TransparentBox->isChecked()) {
         QImage board = Checkerboard(picture.size());
         QPainter painter(&board);
         painter.drawImage(0, 0, picture);

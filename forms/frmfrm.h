@@ -1,9 +1,10 @@
 #pragma once
-// TFrmForm: the FRM viewer. Opens on the first frame at its own size, with
-// scroll bars when it is larger than the window; controls step through the
-// frames of each direction the file holds, play them, zoom, show colour 0 as
-// transparent, change the palette or let its animated colours cycle, and
-// export the frame or a sheet of all frames.
+// TFrmForm: the FRM viewer. Opens on the first frame at its own size, or
+// shrunk to fit the window when it is larger; controls step through the
+// frames of each direction the file holds, play them, zoom (fit to the window,
+// or whole multiples with scroll bars), show colour 0 as transparent, change
+// the palette or let its animated colours cycle, and export the frame or a
+// sheet of all frames.
 
 #include "forms/viewerservices.h"
 #include "viewers/frmimage.h"
@@ -66,9 +67,17 @@ public:
     // The palette in use now, with the animated colours where they cycle.
     crateview::Palette shownPalette() const;
 
+protected:
+    // In "Fit to window" the frame follows the window's size.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void paletteChosen(int index);
     void showFrame();
+    // Draws the shown frame at the zoom chosen.
+    void showPicture();
+    // True when the shown frame fits in the scroll box at its own size.
+    bool frameFits() const;
 
     QImage m_frameBitmap;
     QImage m_shown;

@@ -6,6 +6,7 @@
 #include "forms/aboutfrm.h"
 #include "forms/findform.h"
 #include "forms/foldertreemodel.h"
+#include "forms/rememberedencoding.h"
 #include "forms/session/archivesession.h"
 #include "forms/treedrops.h"
 #include "forms/windowlayout.h"
@@ -50,7 +51,11 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Crateview"));
-    TempFolder = desktop::privateTempFolder();
+    TempFolder = m_runFolder.path();
+    // The viewers start with the choice of the last run.
+    MsgEncoding = RememberedEncoding().encoding();
+    if (crateview::isCodeTable(MsgEncoding))
+        MsgCodeTable = static_cast<int>(MsgEncoding);
     m_session = new ArchiveSession(*this, m_dialogs, TempFolder);
 
     createActions();

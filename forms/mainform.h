@@ -9,6 +9,7 @@
 #include "archive/datfile.h"
 #include "forms/filelistview.h"
 #include "platform/desktop/refocusingdialogs.h"
+#include "platform/desktop/tempfolder.h"
 #include "viewers/textencoding.h"
 
 #include <QMainWindow>
@@ -225,6 +226,8 @@ private:
     QString m_lastExtractFolder;
     // Where the last import of this run came from.
     QString m_lastImportFolder;
+    // TempFolder, this run's own: the viewing and drag copies go with it.
+    desktop::RunTempFolder m_runFolder{desktop::privateTempFolder()};
     // The copies made for the last drag to another program.
     std::unique_ptr<QTemporaryDir> m_dragCopies;
     QPointer<TFindForm> m_findForm;

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,7 +16,6 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices ser
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint),
       Panel1(new QWidget(this)),
       ComboBox1(new QComboBox(Panel1)),
-      EncodingList(new QComboBox(Panel1)),
       FindEdit(new QLineEdit(Panel1)),
       ListView1(new QTreeWidget(this)),
       StatusBar1(new QStatusBar(this)),
@@ -37,14 +35,11 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices ser
     Panel1->setFixedHeight(33);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(8, 6, 145, 21);
-    ComboBox1->addItems({QStringLiteral("Levaja"), QStringLiteral("Fargus")});
-    auto *encodingLabel = new QLabel(QStringLiteral("Encoding"), Panel1);
-    encodingLabel->setGeometry(161, 6, 56, 21);
-    EncodingList->setObjectName(QStringLiteral("EncodingList"));
-    EncodingList->setGeometry(219, 6, 115, 21);
-    AddEncodingItems(*EncodingList);
+    ComboBox1->setToolTip(QStringLiteral("Encoding"));
+    ComboBox1->setAccessibleName(QStringLiteral("Encoding"));
+    AddEncodingItems(*ComboBox1);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FindEdit->setGeometry(342, 6, 150, 21);
+    FindEdit->setGeometry(161, 6, 150, 21);
     FindEdit->setPlaceholderText(QStringLiteral("Find"));
     FindEdit->setClearButtonEnabled(true);
 
@@ -70,10 +65,8 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices ser
 
     setWindowTitle(m_shownName);
     // Connected only after the stored choice is shown, so showing it is no change.
-    ComboBox1->setCurrentIndex(m_services.msgCodeTable == 0 ? 0 : 1);
-    EncodingList->setCurrentIndex(static_cast<int>(m_services.startEncoding()));
+    ComboBox1->setCurrentIndex(static_cast<int>(m_services.startEncoding()));
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmMsg::ComboBox1Change);
-    connect(EncodingList, &QComboBox::currentIndexChanged, this, &TfrmMsg::EncodingChange);
     connect(FindEdit, &QLineEdit::textChanged, this, &TfrmMsg::FilterRows);
     FillList();
     show();
@@ -81,31 +74,19 @@ TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices ser
 
 void TfrmMsg::ComboBox1Change()
 {
-    m_services.msgCodeTable = ComboBox1->currentIndex();
-    showChoice(static_cast<crateview::TextEncoding>(ComboBox1->currentIndex()));
-}
-
-void TfrmMsg::EncodingChange()
-{
-    showChoice(static_cast<crateview::TextEncoding>(EncodingList->currentIndex()));
-}
-
-void TfrmMsg::showChoice(crateview::TextEncoding encoding)
-{
-    m_services.keep(encoding);
-    // The two lists show one choice: a table picked in either is picked in both.
-    const QSignalBlocker blockTables(ComboBox1);
-    const QSignalBlocker blockEncodings(EncodingList);
-    EncodingList->setCurrentIndex(static_cast<int>(encoding));
-    if (crateview::isCodeTable(encoding))
-        ComboBox1->setCurrentIndex(static_cast<int>(encoding));
+    m_services.keep(chosenEncoding());
     FillList();
+}
+
+crateview::TextEncoding TfrmMsg::chosenEncoding() const
+{
+    return static_cast<crateview::TextEncoding>(ComboBox1->currentIndex());
 }
 
 void TfrmMsg::FillList()
 {
     ListView1->clear();
-    const auto chosen = static_cast<crateview::TextEncoding>(EncodingList->currentIndex());
+    const crateview::TextEncoding chosen = chosenEncoding();
     for (const crateview::MsgRow &row : m_file.rows(chosen))
         AddRow(row.value, row.value2, row.data);
     QString status = QStringLiteral("File: ") + m_shownName;

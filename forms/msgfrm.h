@@ -1,8 +1,8 @@
 #pragma once
 // TfrmMsg: the MSG viewer. Shows one .msg file as rows of "Value", "Value 2"
-// and "Data", its bytes converted through the code table picked in the
-// drop-down list, or through the encoding picked beside it; a find field
-// keeps the rows that hold its text. The window deletes itself, and the
+// and "Data", its bytes converted through what its one drop-down list picks:
+// one of the two code tables, or another encoding; a find field keeps the
+// rows that hold its text. The window deletes itself, and the
 // file's bytes with it, when it is closed.
 
 #include "forms/viewerservices.h"
@@ -25,20 +25,19 @@ class TfrmMsg : public QWidget
 public:
     // Shows the window at once, filled through the choice `services` keeps:
     // the table `msgCodeTable` names (0 Levaja, else Fargus), or another
-    // encoding. Picking a table or an encoding writes that choice, so later
+    // encoding. Picking a table or an encoding keeps that choice, so later
     // viewers start with it; its references must outlive the window.
     TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices services);
 
     QWidget *Panel1;
+    // The code tables "Levaja" and "Fargus", then the other encodings.
     QComboBox *ComboBox1;
-    QComboBox *EncodingList;
     QLineEdit *FindEdit;
     QTreeWidget *ListView1;
     QStatusBar *StatusBar1;
     QLabel *StatusPanel0;
 
     void ComboBox1Change();
-    void EncodingChange();
     // Hides the rows that do not hold the find field's text.
     void FilterRows();
 
@@ -48,7 +47,7 @@ public:
 private:
     void FillList();
     void AddRow(const std::string &value, const std::string &value2, const std::string &text);
-    void showChoice(crateview::TextEncoding encoding);
+    crateview::TextEncoding chosenEncoding() const;
 
     ViewerServices m_services;
     QIcon m_rowPicture;

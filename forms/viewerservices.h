@@ -3,6 +3,7 @@
 // choices kept for the run, the seams for questions and other programs, and
 // the palettes of the archive open at the time.
 
+#include "forms/rememberedencoding.h"
 #include "viewers/textencoding.h"
 
 #include <functional>
@@ -40,12 +41,13 @@ struct ViewerServices {
             return textEncoding;
         return msgCodeTable == 0 ? crateview::TextEncoding::Levaja : crateview::TextEncoding::Fargus;
     }
-    // Keeps a choice for the viewers opened later.
+    // Keeps a choice for the viewers opened later, in this run and the next.
     void keep(crateview::TextEncoding encoding)
     {
         textEncoding = encoding;
         if (crateview::isCodeTable(encoding))
             msgCodeTable = static_cast<int>(encoding);
+        RememberedEncoding().keep(encoding);
     }
 };
 

@@ -1,7 +1,8 @@
 // The main window's greeting, its About box, and opening entries: the startup
 // dialog once per run on the first paint, the same About box from the toolbar
 // and the Help menu, and a double-click that extracts the selection into the
-// private folder and opens the last entry in the viewer its name asks for.
+// private folder and opens the last entry in the viewer its name asks for,
+// whose encoding starts as the last run left it.
 
 #include "fakedialogs.h"
 #include "fakelauncher.h"
@@ -20,9 +21,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -194,6 +197,43 @@ private slots:
         qDeleteAll(form.findChildren<TFrmForm *>());
         qDeleteAll(form.findChildren<TfrmMsg *>());
         qDeleteAll(form.findChildren<TTextForm *>());
+    }
+
+    void theViewersEncodingOutlivesTheRun()
+    {
+        // "Привет" in CP866.
+        writeArchive(m_dir.filePath("texts.dat"),
+            {{"Y.MSG", "{1}{}{\x8F\xE0\xA8\xA2\xA5\xE2}\n"}, {"Z.TXT", "\x8F\xE0\xA8\xA2\xA5\xE2"}});
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        const auto openEntry = [&](TForm1 &form, const QString &name) {
+            form.StartupShown = true;
+            selectItems(form, {name});
+            action(form, "Open2")->trigger();
+        };
+        {
+            TForm1 first(dialogs, launcher);
+            QVERIFY(openInWindow(first, dialogs, m_dir.filePath("texts.dat")));
+            openEntry(first, "Y.MSG");
+            auto *viewer = first.findChild<TfrmMsg *>();
+            QVERIFY(viewer);
+            // Nothing kept yet: the first table.
+            QCOMPARE(viewer->ComboBox1->currentText(), QStringLiteral("Levaja"));
+            viewer->ComboBox1->setCurrentText(QStringLiteral("CP866"));
+        }
+        // The next run's viewers, of both kinds, start with that choice.
+        TForm1 next(dialogs, launcher);
+        QVERIFY(openInWindow(next, dialogs, m_dir.filePath("texts.dat")));
+        openEntry(next, "Y.MSG");
+        auto *viewer = next.findChild<TfrmMsg *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->ComboBox1->currentText(), QStringLiteral("CP866"));
+        QCOMPARE(viewer->ListView1->topLevelItem(0)->text(2), QString::fromUtf8("Привет"));
+        openEntry(next, "Z.TXT");
+        auto *text = next.findChild<TTextForm *>();
+        QVERIFY(text);
+        QCOMPARE(text->EncodingList->currentText(), QStringLiteral("CP866"));
+        QCOMPARE(text->TextView->toPlainText(), QString::fromUtf8("Привет"));
     }
 
     void imageViewerOffersTheOpenArchivesPalettes()

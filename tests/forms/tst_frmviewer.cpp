@@ -1,6 +1,6 @@
 // The FRM viewer: the window opens on exactly the first frame's pixels in the
-// game's palette; its controls step through directions and frames, play,
-// zoom, show colour 0 as transparent, change and cycle the palette and export
+// game's palette, a large frame fitted to the window; its controls step
+// through directions and frames, play, zoom, show colour 0 as transparent, change and cycle the palette and export
 // what the command line writes; frames that cannot be read say so.
 
 #include "forms/frmfrm.h"
@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -45,6 +46,8 @@ private slots:
     void stepsThroughDirectionsAndFrames();
     void playsAtTheFilesSpeed();
     void zoomsWithWholePixels();
+    void largeFrameFitsTheWindow_data();
+    void largeFrameFitsTheWindow();
     void colourZeroCanBeTransparent();
     void paletteFromFileOrArchive();
     void cyclesAnimatedColours();
@@ -100,6 +103,7 @@ void TestFrmViewer::showsFramePixels()
     }
     // Nothing of the image lies beyond the frame.
     QCOMPARE(viewer->Image1->pixmap().size(), QSize(Width, Height));
+    QCOMPARE(viewer->ZoomList->currentText(), QStringLiteral("1x"));
     delete viewer;
 }
 
@@ -235,8 +239,8 @@ void TestFrmViewer::zoomsWithWholePixels()
     TestServices kept;
     TFrmForm *viewer = openTwoDirections(kept);
     QVERIFY(viewer);
-    QCOMPARE(viewer->ZoomList->count(), 8);
-    viewer->ZoomList->setCurrentIndex(2);
+    QCOMPARE(viewer->ZoomList->count(), 9);
+    viewer->ZoomList->setCurrentText(QStringLiteral("3x"));
     const QImage drawn = viewer->Image1->pixmap().toImage();
     QCOMPARE(drawn.size(), QSize(15, 12));
     // Pixel (1, 2) of the canvas becomes a 3 x 3 block of one colour.
@@ -246,6 +250,40 @@ void TestFrmViewer::zoomsWithWholePixels()
             QCOMPARE(drawn.pixel(x, y), colour);
     }
     QVERIFY(drawn.pixel(2, 6) != colour);
+    delete viewer;
+}
+
+void TestFrmViewer::largeFrameFitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("wider than the window") << QSize(2000, 10);
+    QTest::newRow("taller than the window") << QSize(10, 2000);
+}
+
+void TestFrmViewer::largeFrameFitsTheWindow()
+{
+    QFETCH(QSize, frame);
+    const QString path = m_dir.filePath(QStringLiteral("ART/LARGE.FRM"));
+    QVERIFY(
+        WriteTestFile(path, FrmBytes(frame.width(), frame.height(), QList<quint8>(frame.width() * frame.height(), 1))));
+    TestServices kept;
+    TFrmForm *viewer = OpenFrmViewer(&m_owner, path.toStdString(), kept.services());
+    QVERIFY(viewer);
+    const auto shownWhole = [viewer, frame] {
+        const QSize room = viewer->ScrollBox1->maximumViewportSize();
+        return viewer->Image1->pixmap().size() == frame.scaled(room, Qt::KeepAspectRatio);
+    };
+    QCOMPARE(viewer->ZoomList->currentText(), QStringLiteral("Fit to window"));
+    QVERIFY(shownWhole());
+    // The frame follows the window.
+    viewer->resize(viewer->size() + QSize(150, 100));
+    QTRY_VERIFY(shownWhole());
+    viewer->resize(viewer->size() - QSize(300, 200));
+    QTRY_VERIFY(shownWhole());
+
+    // At 1x the frame keeps its own size, with scroll bars.
+    viewer->ZoomList->setCurrentText(QStringLiteral("1x"));
+    QCOMPARE(viewer->Image1->pixmap().size(), frame);
     delete viewer;
 }
 

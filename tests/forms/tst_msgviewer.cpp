@@ -1,5 +1,5 @@
-// The MSG viewer: its rows through both code tables and the other encodings,
-// the choice kept for the run, the list refilled from memory, the find field,
+// The MSG viewer: its rows through both code tables and the other encodings
+// picked in one list, the choice kept for the run, the list refilled from memory, the find field,
 // and files it cannot read.
 
 #include "forms/msgfrm.h"
@@ -76,7 +76,7 @@ private slots:
     void closingDeletesWindow();
     void encodingShowsTranslations_data();
     void encodingShowsTranslations();
-    void encodingAndTableListsShowOneChoice();
+    void oneListPicksTablesAndEncodings();
     void findFieldKeepsMatchingRows();
 
 private:
@@ -106,7 +106,6 @@ void TestMsgViewer::showsFileAsRows()
     QCOMPARE(viewer->windowTitle(), m_path);
     QCOMPARE(viewer->StatusPanel0->text(), "File: " + m_path);
 
-    QCOMPARE(viewer->ComboBox1->count(), 2);
     QCOMPARE(viewer->ComboBox1->itemText(0), QStringLiteral("Levaja"));
     QCOMPARE(viewer->ComboBox1->itemText(1), QStringLiteral("Fargus"));
     QVERIFY(!viewer->ComboBox1->isEditable());
@@ -174,7 +173,6 @@ void TestMsgViewer::laterViewersStartWithStoredTable()
     QWidget owner;
     auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
     QCOMPARE(viewer->ComboBox1->currentIndex(), shownIndex);
-    QCOMPARE(viewer->EncodingList->currentIndex(), shownIndex);
     QCOMPARE(RowsOf(*viewer), rows);
     QCOMPARE(kept.msgCodeTable, stored);
 }
@@ -248,38 +246,42 @@ void TestMsgViewer::encodingShowsTranslations()
     QWidget owner;
     auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
 
-    viewer->EncodingList->setCurrentIndex(encoding);
+    viewer->ComboBox1->setCurrentIndex(encoding);
     QCOMPARE(RowsOf(*viewer), (Rows{{"100", "", text}}));
     QCOMPARE(viewer->StatusPanel0->text(), "File: " + m_path + status);
     // Kept for the run: the next viewer starts with it, and the table stays.
     QCOMPARE(int(kept.textEncoding), encoding);
     QCOMPARE(kept.msgCodeTable, 0);
     auto *next = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
-    QCOMPARE(next->EncodingList->currentIndex(), encoding);
+    QCOMPARE(next->ComboBox1->currentIndex(), encoding);
     QCOMPARE(RowsOf(*next), (Rows{{"100", "", text}}));
 }
 
-void TestMsgViewer::encodingAndTableListsShowOneChoice()
+void TestMsgViewer::oneListPicksTablesAndEncodings()
 {
     TestServices kept;
     QWidget owner;
     auto *viewer = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
-    QCOMPARE(viewer->EncodingList->count(), crateview::TextEncodingCount);
-    QCOMPARE(viewer->EncodingList->itemText(0), QStringLiteral("Levaja"));
-    QCOMPARE(viewer->EncodingList->itemText(crateview::TextEncodingCount - 1), QStringLiteral("Guess"));
+    // No second list that could show another choice.
+    QCOMPARE(viewer->findChildren<QComboBox *>(), QList<QComboBox *>{viewer->ComboBox1});
+    QStringList items;
+    for (int i = 0; i < viewer->ComboBox1->count(); ++i)
+        items << viewer->ComboBox1->itemText(i);
+    QCOMPARE(items,
+        QStringList({"Levaja", "Fargus", "Windows-1250", "Windows-1251", "Windows-1252", "CP866", "Big5", "GBK",
+            "UTF-8", "Guess"}));
 
-    // A table picked as an encoding is picked in the table list too.
-    viewer->EncodingList->setCurrentIndex(int(crateview::TextEncoding::Fargus));
-    QCOMPARE(viewer->ComboBox1->currentIndex(), 1);
-    QCOMPARE(kept.msgCodeTable, 1);
-    QCOMPARE(RowsOf(*viewer), FargusRows);
-    // Another encoding, then a table from the table list again.
-    viewer->EncodingList->setCurrentIndex(int(crateview::TextEncoding::Cp866));
+    // Another encoding, then a table again: each is the one choice shown and kept.
+    viewer->ComboBox1->setCurrentIndex(int(crateview::TextEncoding::Cp866));
     QCOMPARE(RowsOf(*viewer)[1][2], QString::fromUtf8("Привет"));
-    viewer->ComboBox1->setCurrentIndex(0);
-    QCOMPARE(viewer->EncodingList->currentIndex(), int(crateview::TextEncoding::Levaja));
-    QCOMPARE(kept.textEncoding, crateview::TextEncoding::Levaja);
-    QCOMPARE(RowsOf(*viewer), LevajaRows);
+    QCOMPARE(kept.textEncoding, crateview::TextEncoding::Cp866);
+    QCOMPARE(kept.msgCodeTable, 0);
+    viewer->ComboBox1->setCurrentIndex(int(crateview::TextEncoding::Fargus));
+    QCOMPARE(RowsOf(*viewer), FargusRows);
+    QCOMPARE(kept.textEncoding, crateview::TextEncoding::Fargus);
+    QCOMPARE(kept.msgCodeTable, 1);
+    auto *next = new TfrmMsg(&owner, m_path.toStdString(), kept.services());
+    QCOMPARE(next->ComboBox1->currentText(), QStringLiteral("Fargus"));
 }
 
 void TestMsgViewer::findFieldKeepsMatchingRows()

@@ -1,8 +1,10 @@
 // The private folder that entries are extracted into for viewing: the user's
-// own, closed to everyone else, checked before each use.
+// own, closed to everyone else, checked before each use, with a folder of each
+// run's own in it that goes with the run.
 
 #include "fakedialogs.h"
 #include "fakelauncher.h"
+#include "forms/filelistview.h"
 #include "forms/mainform.h"
 #include "platform/desktop/tempfolder.h"
 #include "scratchfixture.h"
@@ -12,7 +14,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +73,10 @@ private slots:
         QVERIFY(QFile::link(target, link));
         QVERIFY(!ensure(link));
 
+        // Not made where others could move it away and put something else in its place.
+        QVERIFY(!ensure(open + "/inside"));
+        QVERIFY(!QFileInfo::exists(open + "/inside"));
+
         const QString file = m_dir.filePath("plain-file");
         writeFile(file, "x");
         QVERIFY(!ensure(file));
@@ -119,6 +129,40 @@ private slots:
         action(form, "Open2")->trigger();
         QVERIFY(QFile::exists(temp + "/A.TXT"));
         QCOMPARE(modeOf(temp), mode_t(0700));
+    }
+
+    void eachRunRemovesItsOwnCopiesWhenItEnds()
+    {
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        writeArchive(m_dir.filePath("r.dat"), namedRecords({"A.DOC"}));
+        // Two runs at once, each with a copy to view and one dragged out.
+        auto ending = std::make_unique<TForm1>(dialogs, launcher);
+        TForm1 staying(dialogs, launcher);
+        QStringList dragged;
+        for (TForm1 *form : {ending.get(), &staying}) {
+            QVERIFY(openInWindow(*form, dialogs, m_dir.filePath("r.dat")));
+            selectItems(*form, {"A.DOC"});
+            action(*form, "Open2")->trigger();
+            const std::unique_ptr<QMimeData> carried = listView(*form)->dragData();
+            QVERIFY(carried);
+            dragged << carried->urls().front().toLocalFile();
+        }
+        const QString ended = QString::fromStdString(ending->TempFolder);
+        const QString kept = QString::fromStdString(staying.TempFolder);
+        QVERIFY(ended != kept);
+        for (const QString &temp : {ended, kept}) {
+            QCOMPARE(QFileInfo(temp).path(), QString::fromStdString(desktop::privateTempFolder()));
+            QCOMPARE(modeOf(temp), mode_t(0700));
+        }
+        QCOMPARE(launcher.paths, QStringList({ended + "/A.DOC", kept + "/A.DOC"}));
+        QVERIFY(dragged.at(0).startsWith(ended + "/"));
+
+        ending.reset();
+        QVERIFY(!QFileInfo::exists(ended));
+        QVERIFY(QFile::exists(kept + "/A.DOC"));
+        QVERIFY(QFile::exists(dragged.at(1)));
+        QVERIFY(QDir(QString::fromStdString(desktop::privateTempFolder())).exists());
     }
 };
 
