@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "forms/displaytext.h"
 #include "forms/mainform.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QCommandLineParser>

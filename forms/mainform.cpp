@@ -3,13 +3,13 @@
 
 #include "forms/mainform.h"
 
-#include "forms/aboutfrm.h"
-#include "forms/findform.h"
-#include "forms/foldertreemodel.h"
-#include "forms/rememberedencoding.h"
+#include "forms/dialogs/aboutfrm.h"
+#include "forms/dialogs/findform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
-#include "forms/treedrops.h"
-#include "forms/windowlayout.h"
+#include "forms/viewers/rememberedencoding.h"
+#include "forms/widgets/treedrops.h"
+#include "forms/widgets/windowlayout.h"
 #include "platform/desktop/tempfolder.h"
 
 #include <QChildEvent>

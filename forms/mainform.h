@@ -7,7 +7,7 @@
 // object names they carry.
 
 #include "archive/datfile.h"
-#include "forms/filelistview.h"
+#include "forms/widgets/filelistview.h"
 #include "platform/desktop/refocusingdialogs.h"
 #include "platform/desktop/tempfolder.h"
 #include "viewers/textencoding.h"

@@ -2,11 +2,11 @@
 // views, sorting and filtering the list, selecting all, the menus'
 // availability and leaving the program.
 
-#include "forms/displaytext.h"
-#include "forms/findform.h"
-#include "forms/foldertreemodel.h"
+#include "forms/dialogs/findform.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QApplication>

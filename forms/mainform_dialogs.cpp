@@ -1,12 +1,12 @@
 // The main window's own dialogs: the startup dialog on the first paint, the
 // About box, and opening entries in their viewers.
 
-#include "forms/aboutfrm.h"
-#include "forms/helpwindow.h"
+#include "forms/dialogs/aboutfrm.h"
+#include "forms/dialogs/helpwindow.h"
+#include "forms/dialogs/startup.h"
 #include "forms/mainform.h"
-#include "forms/openentry.h"
 #include "forms/session/archivesession.h"
-#include "forms/startup.h"
+#include "forms/viewers/openentry.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QTimer>

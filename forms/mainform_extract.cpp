@@ -1,8 +1,8 @@
 // The extract commands and the folder picker.
 
 #include "forms/commands/archivecommands.h"
-#include "forms/displaytext.h"
 #include "forms/mainform.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/tempfolder.h"
 #include "platform/desktop/userdialogs.h"
 

@@ -2,10 +2,10 @@
 // folder set offered for a new archive. Folders made here live only in the
 // tree until files are imported into them.
 
-#include "forms/dirform.h"
-#include "forms/displaytext.h"
-#include "forms/foldertreemodel.h"
+#include "forms/dialogs/dirform.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/messageboxes.h"
 
 #include <QApplication>

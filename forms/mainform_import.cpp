@@ -2,9 +2,9 @@
 // entry of another archive, into the folder selected in the tree.
 
 #include "forms/commands/archivecommands.h"
-#include "forms/displaytext.h"
 #include "forms/mainform.h"
 #include "forms/session/archivesession.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QFileInfo>

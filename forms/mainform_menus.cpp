@@ -1,8 +1,8 @@
 // The main window's actions: toolbar buttons, main menu and the two pop-up
 // menus, with their captions, hints, shortcuts, pictures and start states.
 
-#include "forms/imagelists.h"
 #include "forms/mainform.h"
+#include "forms/widgets/imagelists.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // The folder tree and the file list built from the archive's directory, the
 // status bar that describes them, and moving between folders.
 
-#include "forms/displaytext.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
+#include "forms/widgets/displaytext.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 // their growth from each size to the next. Runs offscreen.
 
 #include "archive/dat2format.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "platform/desktop/launcher.h"
 #include "platform/desktop/userdialogs.h"
 

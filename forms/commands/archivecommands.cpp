@@ -1,7 +1,7 @@
 #include "forms/commands/archivecommands.h"
 
-#include "forms/displaytext.h"
 #include "forms/session/archivesession.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/dirwalk.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "forms/session/archivesession.h"
 
-#include "forms/commandblocker.h"
-#include "forms/displaytext.h"
-#include "forms/progresshost.h"
+#include "forms/session/commandblocker.h"
+#include "forms/session/progresshost.h"
+#include "forms/widgets/displaytext.h"
 #include "platform/desktop/messageboxes.h"
 #include "platform/desktop/userdialogs.h"
 #include "platform/dirwalk.h"

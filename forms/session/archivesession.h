@@ -8,7 +8,7 @@
 // at the latest.
 
 #include "archive/datfile.h"
-#include "forms/recentarchives.h"
+#include "forms/session/recentarchives.h"
 
 #include <QObject>
 #include <QString>

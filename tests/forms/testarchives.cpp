@@ -2,9 +2,9 @@
 
 #include "archivebuilder.h"
 #include "fakedialogs.h"
-#include "forms/extract.h"
-#include "forms/foldertreemodel.h"
+#include "forms/dialogs/extract.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // box, Enter and Esc close it, and the web address opens in the browser.
 
 #include "fakelauncher.h"
-#include "forms/aboutfrm.h"
+#include "forms/dialogs/aboutfrm.h"
 #include "windowtest.h"
 
 #include <QDate>

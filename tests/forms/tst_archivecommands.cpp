@@ -2,8 +2,8 @@
 // what is refreshed afterwards, and that an error is shown exactly once.
 
 #include "fakedialogs.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
 #include "platform/dirwalk.h"
 #include "testarchives.h"

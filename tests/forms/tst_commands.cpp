@@ -2,8 +2,8 @@
 // both menus, and which menu items can be chosen when.
 
 #include "fakedialogs.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"

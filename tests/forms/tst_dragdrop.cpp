@@ -3,8 +3,8 @@
 // file manager's drop gives, and the drag's data is asked of the list.
 
 #include "fakedialogs.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
 #include "testarchives.h"
 #include "windowfixture.h"

@@ -3,10 +3,10 @@
 // replaced entries says.
 
 #include "fakedialogs.h"
-#include "forms/dirform.h"
-#include "forms/extract.h"
-#include "forms/foldertreemodel.h"
+#include "forms/dialogs/dirform.h"
+#include "forms/dialogs/extract.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"

@@ -3,7 +3,7 @@
 
 #include "fakedialogs.h"
 #include "forms/mainform.h"
-#include "forms/namepattern.h"
+#include "forms/models/namepattern.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"

@@ -2,9 +2,9 @@
 // set offered for a new archive.
 
 #include "fakedialogs.h"
-#include "forms/dirform.h"
-#include "forms/foldertreemodel.h"
+#include "forms/dialogs/dirform.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"

@@ -3,8 +3,8 @@
 // between folders.
 
 #include "fakedialogs.h"
-#include "forms/foldertreemodel.h"
 #include "forms/mainform.h"
+#include "forms/models/foldertreemodel.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"

@@ -3,7 +3,7 @@
 // through directions and frames, play, zoom, show colour 0 as transparent, change and cycle the palette and export
 // what the command line writes; frames that cannot be read say so.
 
-#include "forms/frmfrm.h"
+#include "forms/viewers/frmfrm.h"
 #include "frmbuilder.h"
 #include "scratchfixture.h"
 #include "viewerfiles.h"

@@ -3,7 +3,7 @@
 
 #include "fakedialogs.h"
 #include "forms/mainform.h"
-#include "forms/msgfrm.h"
+#include "forms/viewers/msgfrm.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"

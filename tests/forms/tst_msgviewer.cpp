@@ -2,7 +2,7 @@
 // picked in one list, the choice kept for the run, the list refilled from memory, the find field,
 // and files it cannot read.
 
-#include "forms/msgfrm.h"
+#include "forms/viewers/msgfrm.h"
 #include "scratchfixture.h"
 #include "viewerfiles.h"
 #include "windowtest.h"

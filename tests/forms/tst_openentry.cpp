@@ -3,12 +3,12 @@
 // prototype and text windows that the new kinds open in.
 
 #include "fakelauncher.h"
-#include "forms/frmfrm.h"
-#include "forms/msgfrm.h"
-#include "forms/openentry.h"
-#include "forms/palfrm.h"
-#include "forms/profrm.h"
-#include "forms/textfrm.h"
+#include "forms/viewers/frmfrm.h"
+#include "forms/viewers/msgfrm.h"
+#include "forms/viewers/openentry.h"
+#include "forms/viewers/palfrm.h"
+#include "forms/viewers/profrm.h"
+#include "forms/viewers/textfrm.h"
 #include "frmbuilder.h"
 #include "scratchfixture.h"
 #include "viewerfiles.h"

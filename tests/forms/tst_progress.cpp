@@ -3,11 +3,11 @@
 // takes no commands while a run is going on.
 
 #include "fakedialogs.h"
-#include "forms/copyanimation.h"
-#include "forms/extract.h"
+#include "forms/dialogs/extract.h"
 #include "forms/mainform.h"
-#include "forms/progresshost.h"
 #include "forms/session/archivesession.h"
+#include "forms/session/progresshost.h"
+#include "forms/widgets/copyanimation.h"
 #include "platform/desktop/messageboxes.h"
 #include "testarchives.h"
 #include "windowfixture.h"

@@ -1,7 +1,7 @@
 // The startup dialog: OK only while "DAT file" is selected, the tab decides
 // between opening and creating an archive, and the ways out without either.
 
-#include "forms/startup.h"
+#include "forms/dialogs/startup.h"
 #include "windowtest.h"
 
 #include <QListWidget>

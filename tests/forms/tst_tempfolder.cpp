@@ -4,8 +4,8 @@
 
 #include "fakedialogs.h"
 #include "fakelauncher.h"
-#include "forms/filelistview.h"
 #include "forms/mainform.h"
+#include "forms/widgets/filelistview.h"
 #include "platform/desktop/tempfolder.h"
 #include "scratchfixture.h"
 #include "testarchives.h"

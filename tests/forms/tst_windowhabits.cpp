@@ -3,9 +3,9 @@
 // from the keyboard.
 
 #include "fakedialogs.h"
-#include "forms/filelistview.h"
 #include "forms/mainform.h"
 #include "forms/session/archivesession.h"
+#include "forms/widgets/filelistview.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"

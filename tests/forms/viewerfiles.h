@@ -3,7 +3,7 @@
 
 #include "fakedialogs.h"
 #include "fakelauncher.h"
-#include "forms/viewerservices.h"
+#include "forms/viewers/viewerservices.h"
 
 #include <QByteArray>
 #include <QDir>
