@@ -193,7 +193,7 @@ private:
     // An archive is open and no command runs.
     bool mayRead() const;
     // Where the import pickers start: where the user last imported from, else
-    // where they last extracted to.
+    // where they last extracted to, else the archive's folder.
     QString importPickerStart() const;
     // Imports disk files and folders into the archive folder `folder`.
     void importDropped(const QList<QUrl> &urls, const std::string &folder);

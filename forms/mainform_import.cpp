@@ -7,11 +7,17 @@
 #include "forms/widgets/displaytext.h"
 #include "platform/desktop/userdialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 QString TForm1::importPickerStart() const
 {
-    return m_lastImportFolder.isEmpty() ? m_lastExtractFolder : m_lastImportFolder;
+    if (!m_lastImportFolder.isEmpty())
+        return m_lastImportFolder;
+    if (!m_lastExtractFolder.isEmpty())
+        return m_lastExtractFolder;
+    // Mod files often lie beside the archive they go into.
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_session->archive()->FileName()))).absolutePath();
 }
 
 void TForm1::Selectedfiles1Click()

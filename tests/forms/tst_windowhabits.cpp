@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -116,6 +117,10 @@ private slots:
         const QString outFolder = path("out");
         const QString sourceFolder = path("src");
         writeFile(sourceFolder + "/b.txt", "b");
+
+        // At first: the archive's folder.
+        action(*m_form, "Selectedfiles2")->trigger(); // cancelled
+        QCOMPARE(m_dialogs->fileStarts.last(), QFileInfo(path("p.dat")).absolutePath());
 
         // Before any import: where the last extraction went.
         selectItems(*m_form, {"a.txt"});
