@@ -69,6 +69,21 @@ class EntriesTest : public QObject, WindowFixture
 {
     Q_OBJECT
 
+private:
+    // Opens ART\\X.FRM of an archive that also holds `others` in the image
+    // viewer, through the window's own Open; none when it did not open.
+    TFrmForm *openFrame(TForm1 &form, FakeDialogs &dialogs, const QString &name, std::vector<TestRecord> others)
+    {
+        others.insert(others.begin(), {"ART\\X.FRM", frmBody()});
+        writeArchive(m_dir.filePath(name), others);
+        if (!openInWindow(form, dialogs, m_dir.filePath(name)))
+            return nullptr;
+        selectFolder(form, "ART\\");
+        selectItems(form, {"X.FRM"});
+        action(form, "Open2")->trigger();
+        return form.findChild<TFrmForm *>();
+    }
+
 private slots:
     void initTestCase() { prepareScratchFolder(); }
 
@@ -246,12 +261,7 @@ private slots:
         std::string pal;
         for (int i = 0; i < 256; ++i)
             pal += std::string{'\x10', '\x20', '\x30'};
-        writeArchive(m_dir.filePath("pal.dat"), {{"ART\\X.FRM", frmBody()}, {"COLOR.PAL", pal}});
-        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("pal.dat")));
-        selectFolder(form, "ART\\");
-        selectItems(form, {"X.FRM"});
-        action(form, "Open2")->trigger();
-        auto *viewer = form.findChild<TFrmForm *>();
+        TFrmForm *viewer = openFrame(form, dialogs, "pal.dat", {{"COLOR.PAL", pal}});
         QVERIFY(viewer);
         QCOMPARE(viewer->PaletteList->itemText(1), QStringLiteral("COLOR.PAL"));
 
@@ -269,13 +279,8 @@ private slots:
         FakeLauncher launcher;
         TForm1 form(dialogs, launcher);
         form.StartupShown = true;
-        writeArchive(m_dir.filePath("badpal.dat"),
-            {{"ART\\X.FRM", frmBody()}, {"..\\OUT.PAL", std::string(768, '\x10')}, {"GOOD.TXT", "fine"}});
-        QVERIFY(openInWindow(form, dialogs, m_dir.filePath("badpal.dat")));
-        selectFolder(form, "ART\\");
-        selectItems(form, {"X.FRM"});
-        action(form, "Open2")->trigger();
-        auto *viewer = form.findChild<TFrmForm *>();
+        TFrmForm *viewer
+            = openFrame(form, dialogs, "badpal.dat", {{"..\\OUT.PAL", std::string(768, '\x10')}, {"GOOD.TXT", "fine"}});
         QVERIFY(viewer);
         QCOMPARE(viewer->PaletteList->itemText(1), QStringLiteral("..\\OUT.PAL"));
 
