@@ -2,8 +2,8 @@
 // edit the archive: delete, rename, compact, and drag and drop to and from
 // other programs.
 
-#include "archive/archivepath.h"
 #include "forms/commands/archivecommands.h"
+#include "forms/commands/dragcopies.h"
 #include "forms/dialogs/findform.h"
 #include "forms/mainform.h"
 #include "forms/models/foldertreemodel.h"
@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
 #include <QStatusBar>
@@ -156,36 +155,18 @@ std::unique_ptr<QMimeData> TForm1::selectionMimeData()
     const std::vector<std::string> items = selectedItemPaths();
     if (items.empty() || !desktop::ensurePrivateFolder(TempFolder))
         return {};
-    // A folder of its own for each drag, in the user's private folder; the
-    // copies of the drag before are no longer wanted.
+    // The copies of the drag before are no longer wanted.
     if (m_dragCopies)
         QDir(m_dragCopies->path()).removeRecursively();
     m_dragCopies.reset();
-    auto copies = std::make_unique<QTemporaryDir>(
-        QFile::decodeName(QByteArray::fromStdString(TempFolder)) + QStringLiteral("/drag-XXXXXX"));
-    // The program that takes the drop may copy the files after the drag has ended.
-    copies->setAutoRemove(false);
-    if (!copies->isValid())
+    std::optional<commands::DragCopies> copies = commands::dragCopies(*m_session, items, TempFolder);
+    if (!copies)
         return {};
-    const std::string folder = diskPath(copies->path());
-    const std::optional<DatResult> done = commands::extract(*m_session, items, folder);
-    if (!done || done->cancelled)
-        return {};
-    // Only what the extraction wrote below the folder; never through a link.
-    QList<QUrl> urls;
-    for (const std::string &item : items) {
-        const std::optional<std::string> copy = archivepath::diskPathBelow(folder, item);
-        if (!copy)
-            continue;
-        const QFileInfo written(QFile::decodeName(QByteArray::fromStdString(*copy)));
-        if (written.exists() && !written.isSymLink())
-            urls << QUrl::fromLocalFile(written.absoluteFilePath());
-    }
-    m_dragCopies = std::move(copies);
-    if (urls.isEmpty())
+    m_dragCopies = std::move(copies->folder);
+    if (copies->urls.isEmpty())
         return {};
     auto dragged = std::make_unique<QMimeData>();
-    dragged->setUrls(urls);
+    dragged->setUrls(copies->urls);
     return dragged;
 }
 
