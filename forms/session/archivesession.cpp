@@ -125,7 +125,10 @@ ArchiveSession::CatchUp ArchiveSession::catchUp()
         m_archive->Suspend();
         return CatchUp::Current;
     case TDatFile::Resumption::Changed:
-        return reopen() ? CatchUp::Reread : CatchUp::Failed;
+        if (!reopen())
+            return CatchUp::Failed;
+        m_archive->Suspend();
+        return CatchUp::Reread;
     case TDatFile::Resumption::Failed:
         break;
     }
@@ -142,7 +145,6 @@ bool ArchiveSession::reopen()
         close();
         return false;
     }
-    again->Suspend();
     m_archive = std::move(again);
     watch(path);
     emit reread();
@@ -166,15 +168,13 @@ bool ArchiveSession::run(const std::vector<std::string> &items, const std::funct
         showPendingError();
         return false;
     case TDatFile::Resumption::Changed: {
+        // Read again under the lock it keeps, so nobody writes it before the command.
         if (!reopen())
             return false;
         const QStringList missing = missingItems(*m_archive, items);
         if (!missing.isEmpty()) {
+            m_archive->Suspend();
             m_dialogs.message(&m_window, desktop::goneFromArchiveBox(missing));
-            return false;
-        }
-        if (m_archive->Resume() != TDatFile::Resumption::Unchanged) {
-            showPendingError();
             return false;
         }
         break;

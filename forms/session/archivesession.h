@@ -76,6 +76,8 @@ private:
     // is gone or cannot be read (it is then closed, with the error shown).
     enum class CatchUp { Current, Reread, Failed };
     CatchUp catchUp();
+    // Opens the archive again in place of the one read before, holding it;
+    // false when that fails (the archive is then closed, the error shown).
     bool reopen();
     // The watcher saw the file change: look once the writer is likely done.
     void fileChanged();
