@@ -45,7 +45,7 @@ void printPlan(const SyncPlan &plan, bool dryRun)
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (plan.empty())
-        std::printf("Nothing to change: %u files unchanged.\n", plan.unchanged);
+        std::printf("Nothing to change: %u %s unchanged.\n", plan.unchanged, plan.unchanged == 1 ? "file" : "files");
     else
         std::printf("%u added, %u replaced, %u deleted, %u unchanged%s.\n", counts[0], counts[1], counts[2],
             plan.unchanged, dryRun ? " (dry run: nothing written)" : "");

@@ -65,7 +65,7 @@ TEST_F(CliSyncTest, DeleteRemovesOnlyEntriesBelowTheFolderThatNoFileStandsFor)
 
     const CliRun kept = runCli({"sync", archive, folder, "--to", "mod"});
     EXPECT_EQ(kept.exitCode, 0) << kept.err;
-    EXPECT_EQ(kept.out, "Nothing to change: 1 files unchanged.\n");
+    EXPECT_EQ(kept.out, "Nothing to change: 1 file unchanged.\n");
 
     const CliRun run = runCli({"sync", archive, folder, "--to", "mod", "--delete"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
