@@ -76,6 +76,13 @@ void checkExtents(const std::vector<dat2format::DatEntry> &records, std::uint64_
 
 } // namespace
 
+std::uint64_t unusedBytes(const TDatFile &archive)
+{
+    Report report;
+    checkExtents(archive.Records(), archive.DataEnd(), report);
+    return report.unusedBytes;
+}
+
 Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing)
 {
     Report report;

@@ -37,6 +37,10 @@ struct Report {
     bool foundProblems() const { return !damaged.empty() || !notFoundByGame.empty() || !indistinct.empty(); }
 };
 
+// Bytes of a Fallout 2 data area that no record's body covers, without
+// reading any body: what compaction would give back.
+std::uint64_t unusedBytes(const TDatFile &archive);
+
 // `keepGoing` is asked between bodies; false stops the check.
 Report checkArchive(TDatFile &archive, const std::function<bool()> &keepGoing);
 

@@ -12,6 +12,7 @@
 #include "archive/dat1format.h"
 #include "archive/dat2format.h"
 #include "archive/datfile.h"
+#include "archive/gameorder.h"
 #include "archive/selectionindex.h"
 #include "platform/directorytree.h"
 #include "platform/filecontent.h"
@@ -319,6 +320,24 @@ void TDatFile::extracted(const ExtractVisit &visit, BodyState state, std::uint64
         fail(DatError::Fatal,
             visit.name + ": its compressed body is damaged; the file holds the " + std::to_string(written)
                 + " bytes that could be read");
+}
+
+std::optional<DatRecord> TDatFile::FindEntry(std::string_view name) const
+{
+    std::optional<DatRecord> matched;
+    const std::string key = gameorder::matchKey(name);
+    for (const DatRecord &record : Entries()) {
+        if (record.EntryName() == name)
+            return record;
+        if (!matched && gameorder::matchKey(record.EntryName()) == key)
+            matched = record;
+    }
+    return matched;
+}
+
+BodyState TDatFile::ReadEntry(const DatRecord &record, BodyReader &reader, const BodyReader::Sink &sink) const
+{
+    return reader.stream(m_archive, bodyOf(record), sink);
 }
 
 std::string TDatFile::VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing)

@@ -8,6 +8,7 @@
 
 #include "archive/archivehost.h"
 #include "archive/bodyprefetcher.h"
+#include "archive/bodyreader.h"
 #include "archive/dat2format.h"
 #include "archive/daterrors.h"
 #include "archive/datrecords.h"
@@ -17,6 +18,7 @@
 #include "archive/importpipeline.h"
 #include "archive/importsettings.h"
 #include "archive/recoveryfile.h"
+#include "archive/syncplan.h"
 #include "platform/fileio.h"
 
 #include <cstdint>
@@ -70,6 +72,11 @@ public:
     // reported. The other archive is only read, and the archive itself, by
     // whatever path, is refused.
     DatResult ImportArchive(const std::string &otherPath, const std::string &archiveFolder);
+    // What importing `files` (named as ImportFiles names them) changes below
+    // `archiveFolder`, and with `deleteMissing` which entries below it no file
+    // stands for. Only reads; files equal to their entry cost a read.
+    SyncPlan PlanSync(const std::vector<std::string> &files, const std::string &baseFolder,
+        const std::string &archiveFolder, bool deleteMissing);
     // How later imports share their work between threads; the archive's bytes stay the same.
     void SetImportSettings(const ImportSettings &settings) { m_importSettings = settings; }
 
@@ -104,6 +111,14 @@ public:
     // Why the record's body cannot be read back whole; empty when it can, or
     // when `keepGoing` (asked at every 16 MB of a body) said stop.
     std::string VerifyEntry(const DatRecord &record, const std::function<bool()> &keepGoing = {});
+
+    // The record named `name` (with backslashes): the one spelled so, else
+    // one the game would take for it, letters in either case; nothing when
+    // no record is named so.
+    std::optional<DatRecord> FindEntry(std::string_view name) const;
+    // Streams the record's content to `sink` in bounded pieces, through the
+    // caller's reader (one per thread).
+    BodyState ReadEntry(const DatRecord &record, BodyReader &reader, const BodyReader::Sink &sink) const;
 
     // Every record, decoded, in directory order.
     std::vector<dat2format::DatEntry> Records() const;

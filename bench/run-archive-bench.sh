@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times crateview-cli against zip/unzip on the same generated game-like folder:
 # extract, add --from and list, alternating ours and theirs for several rounds,
+# and a sync that changes nothing against list plus reading the tree once,
 # and prints the medians and the ratios (ours / theirs) against their targets.
 # This is a benchmark, not a test: nothing runs it from ctest or CI.
 #
@@ -61,6 +62,13 @@ ours_add() { "$cli" add "$new_archive" --from "$tree" 2>>"$errors"; }
 theirs_add() { (cd "$work" && zip -1 -r -q "$new_zip" "$tree_name") 2>>"$errors"; }
 ours_list() { "$cli" list "$archive" >/dev/null 2>>"$errors"; }
 theirs_list() { unzip -l "$zipfile" >/dev/null 2>>"$errors"; }
+# A sync that finds nothing to change lists the archive and reads every file:
+# its peer is exactly that, our list and one read of the tree's bytes.
+ours_sync() { "$cli" sync "$archive" "$tree" >"$work/sync.out" 2>>"$errors"; }
+theirs_sync() {
+    "$cli" list "$archive" >/dev/null 2>>"$errors" &&
+        find "$tree" -type f -print0 | xargs -0 cat >/dev/null 2>>"$errors"
+}
 
 # Each run starts from the state the operation needs; none of this is timed.
 prepare_extract() { rm -rf "$dest" && mkdir "$dest"; }
@@ -69,6 +77,7 @@ prepare_add() {
     "$cli" create "$new_archive" 2>>"$errors" || fail "crateview-cli create"
 }
 prepare_list() { :; }
+prepare_sync() { :; }
 
 # Prints the wall-clock seconds of one run of the function and the CPU seconds
 # (user + system) of what it started. It runs in a fresh subshell ($(...)), so
@@ -101,13 +110,16 @@ rm -f "$archive" "$zipfile"
 
 # One warm-up of each side, which also proves that extraction gives the tree back.
 echo "Warming up..."
-for op in extract add list; do
+for op in extract add list sync; do
     for side in ours theirs; do
         "prepare_$op"
         "${side}_$op" || fail "${side}_$op"
         if [ "$op" = extract ] && [ "$side" = ours ]; then
             diff -r -q "$tree" "$dest" >"$work/diff.log" 2>&1 ||
                 fail "the extracted tree differs from the source tree (see $work/diff.log)"
+        fi
+        if [ "$op" = sync ] && [ "$side" = ours ]; then
+            grep -q '^Nothing to change' "$work/sync.out" || fail "sync of the reference archive's own tree changed something"
         fi
     done
 done
@@ -117,7 +129,7 @@ for ((round = 1; round <= rounds; round++)); do
     echo "Round $round of $rounds..."
     # Who goes first alternates too, so neither side always follows the other's writes.
     if ((round % 2)); then order="ours theirs"; else order="theirs ours"; fi
-    for op in extract add list; do
+    for op in extract add list sync; do
         for side in $order; do
             "prepare_$op"
             read -r wall cpu <<<"$(time_run "${side}_$op")"
@@ -128,7 +140,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 "$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
-rm -rf "$dest" "$new_archive" "$new_zip" "$work/times.txt"
+rm -rf "$dest" "$new_archive" "$new_zip" "$work/times.txt" "$work/sync.out"
 
 echo
 printf 'Tree: %s files, %s bytes; archive %s bytes; zip %s bytes; %s rounds, medians in seconds\n' \
@@ -141,7 +153,7 @@ ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0
 # moves much less when other work shares the machine.
 printf '%-8s %13s %10s %6s %7s %6s   %13s %10s %6s\n' \
     operation crateview-cli zip/unzip ratio target result "cpu: ours" theirs ratio
-for entry in extract:0.7 add:0.55 list:0.5; do
+for entry in extract:0.7 add:0.55 list:0.5 sync:1.5; do
     op=${entry%%:*}
     target=${entry#*:}
     ours=$(median_of "${wall_times[ours.$op]}")
@@ -154,7 +166,7 @@ for entry in extract:0.7 add:0.55 list:0.5; do
         "$result" "$ours_cpu" "$theirs_cpu" "$(ratio_of "$ours_cpu" "$theirs_cpu")"
 done
 echo "Wall-clock seconds of every run:"
-for op in extract add list; do
+for op in extract add list sync; do
     printf '  %-7s ours: %s| theirs: %s\n' "$op" "${wall_times[ours.$op]}" "${wall_times[theirs.$op]}"
 done
 echo "Extracted tree matched the source tree."

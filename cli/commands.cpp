@@ -4,63 +4,22 @@
 #include "archive/datcheck.h"
 #include "archive/datfile.h"
 #include "archive/gameorder.h"
+#include "cli/commandsupport.h"
+#include "cli/entryaccess.h"
+#include "cli/jsontext.h"
 #include "cli/terminalhost.h"
 #include "cli/terminaltext.h"
-#include "platform/dirwalk.h"
 #include "platform/fileio.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 namespace cli {
 
 namespace {
-
-enum class Access { Read, Write };
-
-// Opens or creates the archive; on failure the message is already on stderr.
-std::unique_ptr<TDatFile> openArchive(
-    const std::string &path, int openExisting, TerminalHost &host, Access access = Access::Read)
-{
-    auto archive = std::make_unique<TDatFile>(path, openExisting, host);
-    if (archive->ErrorPending()) {
-        archive->ShowError();
-        return nullptr;
-    }
-    if (access == Access::Write && archive->Layout() == ArchiveLayout::Fallout1) {
-        std::fprintf(stderr, "Fallout 1 archives are read-only.\n%s\n", escapeFor(stderr, path).c_str());
-        return nullptr;
-    }
-    if (access == Access::Write && archive->IsReadOnly()) {
-        std::fprintf(stderr, "This archive is read-only.\n%s\n", escapeFor(stderr, path).c_str());
-        return nullptr;
-    }
-    host.attach(archive.get());
-    return archive;
-}
-
-// A disk folder as the user typed it, without trailing separators.
-std::string trimmedFolder(std::string folder)
-{
-    while (folder.size() > 1 && folder.back() == archivepath::DiskSeparator)
-        folder.pop_back();
-    return folder;
-}
-
-int outcome(bool failed)
-{
-    if (TerminalHost::interrupted()) {
-        std::fprintf(stderr, "Interrupted.\n");
-        return ExitInterrupted;
-    }
-    return failed ? ExitFailed : ExitOk;
-}
 
 void appendNumber(std::string &out, std::uint32_t value)
 {
@@ -69,28 +28,29 @@ void appendNumber(std::string &out, std::uint32_t value)
     out.append(digits, end);
 }
 
-// What an import ends with: the names two sources shared, its error, and a
-// failure when anything went wrong or was left out.
-int importOutcome(TDatFile &dat, const DatResult &result, const TerminalHost &host)
+void appendTabLine(std::string &out, const DatRecord &record, bool terminal)
 {
-    for (const std::string &name : result.namedTwice)
-        std::fprintf(
-            stderr, "Two files were imported as %s; the later one was kept.\n", escapeFor(stderr, name).c_str());
-    dat.ShowError();
-    return outcome(result.error.has_value() || host.skippedAny());
+    appendEscaped(out, record.EntryName(), terminal);
+    out += record.EntryPacked() ? "\tPacked\t" : "\tNormal\t";
+    appendNumber(out, record.EntryRealSize());
+    out.push_back('\t');
+    appendNumber(out, record.EntryPackedSize());
+    out.push_back('\t');
+    appendNumber(out, record.EntryOffset());
+    out.push_back('\n');
 }
 
-// Whether `folder` can be walked; if not, says why. A folder that is not
-// there must fail the run, not make an import of nothing.
-bool canWalk(const std::string &folder)
+void appendJsonLine(std::string &out, const DatRecord &record)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "Cannot open folder.\n%s: %s\n", escapeFor(stderr, folder).c_str(), std::strerror(errno));
-        return false;
-    }
-    ::close(descriptor);
-    return true;
+    out += "{\"name\":";
+    appendJsonString(out, record.EntryName());
+    out += record.EntryPacked() ? ",\"type\":\"Packed\",\"realSize\":" : ",\"type\":\"Normal\",\"realSize\":";
+    appendNumber(out, record.EntryRealSize());
+    out += ",\"packedSize\":";
+    appendNumber(out, record.EntryPackedSize());
+    out += ",\"offset\":";
+    appendNumber(out, record.EntryOffset());
+    out += "}\n";
 }
 
 } // namespace
@@ -106,7 +66,7 @@ int createArchive(const std::string &archive, bool force)
     return openArchive(archive, 0, host) ? ExitOk : ExitFailed;
 }
 
-int listArchive(const std::string &archive, const std::string &prefix)
+int listArchive(const std::string &archive, const std::string &prefix, ListFormat format)
 {
     TerminalHost host;
     const auto dat = openArchive(archive, 1, host);
@@ -130,14 +90,10 @@ int listArchive(const std::string &archive, const std::string &prefix)
                       : !gameorder::beginsAsMatched(record.EntryName(), pattern))
             continue;
         ++listed;
-        appendEscaped(out, record.EntryName(), terminal);
-        out += record.EntryPacked() ? "\tPacked\t" : "\tNormal\t";
-        appendNumber(out, record.EntryRealSize());
-        out.push_back('\t');
-        appendNumber(out, record.EntryPackedSize());
-        out.push_back('\t');
-        appendNumber(out, record.EntryOffset());
-        out.push_back('\n');
+        if (format == ListFormat::Json)
+            appendJsonLine(out, record);
+        else
+            appendTabLine(out, record, terminal);
         if (out.size() > (1 << 20) - 512) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
@@ -186,14 +142,7 @@ int addToArchive(const std::string &archive, const std::string &toFolder, const 
         result = dat->ImportFiles(files, "0", target);
     } else {
         std::vector<std::string> found;
-        platform::WalkControl walk;
-        walk.keepGoing = [] {
-            return !TerminalHost::interrupted();
-        };
-        walk.skipped = [&host](const std::string &path, const std::string &reason) {
-            host.reportSkipped(path, reason);
-        };
-        if (!platform::collectFiles(base, found, walk))
+        if (!collectFolder(base, host, found))
             return outcome(true);
         result = dat->ImportFiles(found, base, target);
     }
@@ -295,6 +244,13 @@ int compactArchive(const std::string &archive)
     const DatResult result = dat->Compact();
     dat->ShowError();
     return outcome(result.error.has_value() || result.cancelled);
+}
+
+int catEntry(const std::string &archive, const std::string &name)
+{
+    const int code = streamEntry(archive, name,
+        [](const unsigned char *data, std::size_t length) { return std::fwrite(data, 1, length, stdout) == length; });
+    return std::fflush(stdout) == 0 || code != ExitOk ? code : ExitFailed;
 }
 
 } // namespace cli

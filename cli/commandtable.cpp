@@ -69,7 +69,20 @@ int runCreate(const Command &, const Arguments &arguments)
 int runList(const Command &, const Arguments &arguments)
 {
     const auto &operands = arguments.operands;
-    return listArchive(operands[0], operands.size() > 1 ? operands[1] : std::string());
+    return listArchive(operands[0], operands.size() > 1 ? operands[1] : std::string(),
+        arguments.has("--json") ? ListFormat::Json : ListFormat::Tabs);
+}
+
+int runCat(const Command &, const Arguments &arguments)
+{
+    return catEntry(arguments.operands[0], arguments.operands[1]);
+}
+
+int runDiff(const Command &, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    return diffArchives(
+        operands[0], operands[1], operands.size() > 2 ? operands[2] : std::string(), arguments.has("--same"));
 }
 
 int runExtract(const Command &, const Arguments &arguments)
@@ -109,6 +122,18 @@ int runRename(const Command &, const Arguments &arguments)
 int runCompact(const Command &, const Arguments &arguments)
 {
     return compactArchive(arguments.operands[0]);
+}
+
+int runSync(const Command &, const Arguments &arguments)
+{
+    SyncOptions options;
+    options.archive = arguments.operands[0];
+    options.folder = arguments.operands[1];
+    options.toFolder = arguments.value("--to");
+    options.deleteMissing = arguments.has("--delete");
+    options.dryRun = arguments.has("--dry-run");
+    options.compact = arguments.has("--compact");
+    return syncFolder(options);
 }
 
 int runCheck(const Command &, const Arguments &arguments)
@@ -153,6 +178,23 @@ int runMsg(const Command &command, const Arguments &arguments)
     return printMsg(file, crateview::TextEncoding::Levaja);
 }
 
+int runGrep(const Command &command, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    if (operands[1].empty())
+        return usageError(command.name, "TEXT must not be empty");
+    auto encoding = crateview::TextEncoding::Guess;
+    if (arguments.has("--encoding")) {
+        const std::string name = arguments.value("--encoding");
+        const auto named = crateview::encodingByName(name);
+        if (!named)
+            return usageError(command.name,
+                withValue("--encoding", name) + ": unknown encoding; one of Levaja, Fargus, " + encodingNames());
+        encoding = *named;
+    }
+    return grepArchive(operands[0], operands[1], operands.size() > 2 ? operands[2] : std::string(), encoding);
+}
+
 int runFrm(const Command &command, const Arguments &arguments)
 {
     const std::string &out = arguments.operands[1];
@@ -189,11 +231,15 @@ const std::vector<Command> &commandTable()
             "create an empty archive; an existing file of that name is refused\n"
             "unless --force replaces it",
             {{"--force"}}, {"ARCHIVE"}, 1, runCreate},
-        {"list", {"list ARCHIVE [PREFIX]"},
+        {"list", {"list [--json] ARCHIVE [PREFIX]"},
             "name, type, real size, packed size and offset of each entry whose name\n"
             "begins with PREFIX, tab-separated; a PREFIX that no name begins with\n"
-            "exits 1",
-            {}, {"ARCHIVE", "PREFIX"}, 1, runList},
+            "exits 1; --json prints one object per line instead: {\"name\", \"type\",\n"
+            "\"realSize\", \"packedSize\", \"offset\"}, a name's bytes that are no\n"
+            "valid UTF-8 written as \\udcXX (Python's surrogateescape)",
+            {{"--json"}}, {"ARCHIVE", "PREFIX"}, 1, runList},
+        {"cat", {"cat ARCHIVE NAME"}, "write the content of the entry NAME to standard output", {}, {"ARCHIVE", "NAME"},
+            2, runCat},
         {"extract", {"extract [--force] ARCHIVE DEST [ITEM...]"},
             "extract the items (all entries when none) below DEST; an ITEM takes\n"
             "every entry whose name begins with it (DATA\\A1 also takes DATA\\A10),\n"
@@ -215,6 +261,22 @@ const std::vector<Command> &commandTable()
             {"ARCHIVE", "FROM", "TO"}, 3, runRename},
         {"compact", {"compact ARCHIVE"}, "rewrite the archive without the bytes no entry uses", {}, {"ARCHIVE"}, 1,
             runCompact},
+        {"sync", {"sync ARCHIVE DIR [--to FOLDER] [--delete] [--dry-run] [--compact]"},
+            "import every file below DIR whose bytes differ from the entry of the\n"
+            "same path below FOLDER (the root when omitted), or that has none;\n"
+            "files equal to their entry are only read; --delete also removes the\n"
+            "entries below FOLDER that no file stands for; prints + added,\n"
+            "~ replaced and - deleted, one line each, and a summary; --dry-run\n"
+            "prints the same and writes nothing; --compact compacts afterwards\n"
+            "when at least a quarter of the archive's bytes are unused",
+            {{"--to", "FOLDER", true}, {"--delete"}, {"--dry-run"}, {"--compact"}}, {"ARCHIVE", "DIR"}, 2, runSync},
+        {"diff", {"diff A B [PREFIX] [--same]"},
+            "compare the entries whose names begin with PREFIX: - only in A, + only\n"
+            "in B, ~ in both with different content, and with --same = in both\n"
+            "with the same content; content is compared once extracted, so a body\n"
+            "compressed anew is the same; A and B may be Fallout 2 or 1 archives;\n"
+            "exits 1 when anything differs",
+            {{"--same"}}, {"A", "B", "PREFIX"}, 2, runDiff},
         {"check", {"check ARCHIVE"},
             "read every entry back, search the directory as the game does, and\n"
             "print each problem found",
@@ -223,14 +285,22 @@ const std::vector<Command> &commandTable()
             "print the rows of a .msg file: value, value 2 and text, tab-separated,\n"
             "as UTF-8 (code table Levaja when omitted); NAME: Windows-1250,\n"
             "Windows-1251, Windows-1252, CP866, Big5, GBK or UTF-8; guess picks one\n"
-            "from the file's bytes",
+            "from the file's bytes; FILE may be ARCHIVE::NAME, an entry of ARCHIVE",
             {{"--table", "NAME"}, {"--encoding", "NAME"}}, {"FILE"}, 1, runMsg},
+        {"grep", {"grep ARCHIVE TEXT [PREFIX] [--encoding NAME]"},
+            "print name, line number and line, tab-separated, of every line that\n"
+            "holds TEXT, in any case, in the text entries (.msg, .txt, .lst, .ssl,\n"
+            ".cfg, .ini, .gam, .sve, .h) whose names begin with PREFIX; the lines\n"
+            "are decoded with NAME (as msg takes it, or Levaja or Fargus), or with\n"
+            "the guess when omitted; exits 1 when no line matched",
+            {{"--encoding", "NAME"}}, {"ARCHIVE", "TEXT", "PREFIX"}, 2, runGrep},
         {"frm", {"frm FILE OUT [--direction D] [--frame N] [--sheet] [--palette PAL] [--transparent]"},
             "write a frame of a .frm (or .fr0-.fr5) file as OUT.bmp or OUT.png:\n"
             "without options the first frame as it follows the header; D 0-5 and N\n"
             "from 0 choose another; --sheet writes every frame of every direction, a\n"
             "row per direction; PAL is a .pal file instead of the built-in palette;\n"
-            "--transparent makes colour 0 transparent (PNG only)",
+            "--transparent makes colour 0 transparent (PNG only); FILE and PAL may\n"
+            "be ARCHIVE::NAME, an entry of ARCHIVE",
             {{"--direction", "D"}, {"--frame", "N"}, {"--sheet"}, {"--palette", "PAL"}, {"--transparent"}},
             {"FILE", "OUT"}, 2, runFrm},
     };

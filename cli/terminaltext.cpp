@@ -19,15 +19,19 @@ bool isControl(unsigned char byte)
     return byte < 0x20 || byte == 0x7F;
 }
 
-// The length of the valid UTF-8 sequence at `text[at]`, 0 when there is none.
-std::size_t utf8Length(std::string_view text, std::size_t at)
+} // namespace
+
+std::size_t utf8Length(std::string_view text, std::size_t at, char32_t *codePoint)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 0;
-    unsigned minimum = 0;
-    unsigned value = 0;
-    if (lead < 0x80)
+    char32_t minimum = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+        if (codePoint)
+            *codePoint = lead;
         return 1;
+    }
     if ((lead & 0xE0) == 0xC0) {
         length = 2;
         minimum = 0x80;
@@ -51,14 +55,13 @@ std::size_t utf8Length(std::string_view text, std::size_t at)
             return 0;
         value = value << 6 | (next & 0x3F);
     }
-    // Overlong forms, surrogates and values past Unicode are no valid UTF-8;
-    // C1 controls are valid but act on terminals as ESC does.
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) || (value >= 0x80 && value <= 0x9F))
+    // Overlong forms, surrogates and values past Unicode are no valid UTF-8.
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
+    if (codePoint)
+        *codePoint = value;
     return length;
 }
-
-} // namespace
 
 std::string escapeControls(std::string_view text)
 {
@@ -87,7 +90,11 @@ void appendEscaped(std::string &out, std::string_view text, bool forTerminal)
     }
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        const std::size_t length = isControl(byte) ? 0 : utf8Length(text, at);
+        char32_t codePoint = 0;
+        std::size_t length = isControl(byte) ? 0 : utf8Length(text, at, &codePoint);
+        // C1 controls are valid UTF-8 but act on terminals as ESC does.
+        if (codePoint >= 0x80 && codePoint <= 0x9F)
+            length = 0;
         if (length == 0) {
             appendByte(out, byte);
             ++at;

@@ -11,6 +11,9 @@
 
 namespace cli {
 
+// The length of the valid UTF-8 sequence at `text[at]`, and its code point;
+// 0 when none begins there (overlong forms and surrogates are none).
+std::size_t utf8Length(std::string_view text, std::size_t at, char32_t *codePoint = nullptr);
 // Control bytes (below 0x20, and 0x7F) as \xNN; every other byte as it is.
 std::string escapeControls(std::string_view text);
 // The same, and bytes that do not form valid UTF-8 as \xNN as well.

@@ -1,6 +1,7 @@
 #include "cli/viewercommands.h"
 
 #include "cli/commands.h"
+#include "cli/entryaccess.h"
 #include "cli/terminalhost.h"
 #include "platform/filecontent.h"
 #include "viewers/frmfile.h"
@@ -47,10 +48,10 @@ int failed(const std::string &file, const std::string &why)
     return ExitFailed;
 }
 
-// The first frame exactly as a single-frame viewer reads it.
-int convertFirstFrame(const std::string &file, const std::string &out)
+// The first frame exactly as a single-frame viewer reads it; `file` names it in messages.
+int convertFirstFrame(const std::string &path, const std::string &file, const std::string &out)
 {
-    const crateview::TFrmFile frm{std::filesystem::path(file), keepGoing};
+    const crateview::TFrmFile frm{std::filesystem::path(path), keepGoing};
     if (TerminalHost::interrupted())
         return interrupted();
     if (frm.error() == crateview::TFrmFile::Error::CannotRead) {
@@ -80,7 +81,11 @@ PictureKind pictureKindOf(std::string name)
 
 int printMsg(const std::string &file, crateview::TextEncoding encoding)
 {
-    const crateview::MsgFile msg(file, keepGoing);
+    int code = ExitOk;
+    const std::optional<EntryFile> source = EntryFile::open(file, code);
+    if (!source)
+        return code;
+    const crateview::MsgFile msg(source->path(), keepGoing);
     if (TerminalHost::interrupted())
         return interrupted();
     if (!msg.isReadable()) {
@@ -103,18 +108,26 @@ int printMsg(const std::string &file, crateview::TextEncoding encoding)
 
 int convertFrm(const std::string &file, const std::string &out, const FrmOptions &options)
 {
+    int code = ExitOk;
+    const std::optional<EntryFile> source = EntryFile::open(file, code);
+    if (!source)
+        return code;
+    const std::string &path = source->path();
     if (!options.any())
-        return convertFirstFrame(file, out);
+        return convertFirstFrame(path, file, out);
 
     crateview::Palette palette = crateview::FramePalette;
     if (!options.palette.empty()) {
-        const auto pal = crateview::readPalFile(options.palette);
+        const std::optional<EntryFile> palSource = EntryFile::open(options.palette, code);
+        if (!palSource)
+            return code;
+        const auto pal = crateview::readPalFile(palSource->path());
         if (!pal)
             return failed(options.palette, "this is no palette of 256 colours.");
         palette = pal->colours;
     }
-    const std::string name = std::filesystem::path(file).filename().string();
-    const auto image = crateview::FrmImage::read(file, crateview::FrmImage::directionOfName(name), keepGoing);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto image = crateview::FrmImage::read(path, crateview::FrmImage::directionOfName(name), keepGoing);
     if (TerminalHost::interrupted())
         return interrupted();
     if (!image) {

@@ -9,7 +9,8 @@
 
 namespace cli {
 
-// Rows as UTF-8, through `encoding` (Guess resolved from the file).
+// Rows as UTF-8, through `encoding` (Guess resolved from the file). Here and
+// in convertFrm a file may be ARCHIVE::NAME, an entry (see EntryFile).
 int printMsg(const std::string &file, crateview::TextEncoding encoding);
 
 enum class PictureKind { None, Bmp, Png };

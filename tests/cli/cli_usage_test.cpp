@@ -52,11 +52,18 @@ TEST(CliCommandLine, ExitStatusAndMessageOfEachCommandLine)
         {{"--version"}, 0, Stream::Out, "crateview-cli " CRATEVIEW_VERSION "\n"},
         {{"create", "--help"}, 0, Stream::Out, "Usage: crateview-cli create [--force] ARCHIVE\n"},
         {{"create", "-h"}, 0, Stream::Out, "Usage: crateview-cli create [--force] ARCHIVE\n"},
-        {{"list", "@dat", "--help"}, 0, Stream::Out, "Usage: crateview-cli list ARCHIVE [PREFIX]\n"},
+        {{"list", "@dat", "--help"}, 0, Stream::Out, "Usage: crateview-cli list [--json] ARCHIVE [PREFIX]\n"},
         {{}, 2, Stream::Err, "missing COMMAND\nTry 'crateview-cli --help'.\n"},
         {{"bogus", "@dat"}, 2, Stream::Err, "bogus: no such command\nTry 'crateview-cli --help'.\n"},
         {{"--verbose"}, 2, Stream::Err, "--verbose: no such option\nTry 'crateview-cli --help'.\n"},
         {{"list"}, 2, Stream::Err, "missing ARCHIVE\nTry 'crateview-cli list --help'.\n"},
+        {{"sync", "@dat"}, 2, Stream::Err, "missing DIR\nTry 'crateview-cli sync --help'.\n"},
+        {{"sync", "@dat", "d", "--to"}, 2, Stream::Err, "--to: FOLDER missing\nTry 'crateview-cli sync --help'.\n"},
+        {{"diff", "@dat"}, 2, Stream::Err, "missing B\nTry 'crateview-cli diff --help'.\n"},
+        {{"diff", "@dat", "@dat", "P", "extra"}, 2, Stream::Err, "extra: unexpected argument\n"},
+        {{"grep", "@dat", "x", "--encoding"}, 2, Stream::Err, "--encoding: NAME missing\n"},
+        {{"cat", "@dat", "NOPE"}, 1, Stream::Err, "Nothing in the archive is named NOPE.\n"},
+        {{"list", "--json", "@dat", "NOPE"}, 1, Stream::Err, "Nothing in the archive begins with NOPE.\n"},
         {{"create", "-x", "@dir/new.dat"}, 2, Stream::Err, "-x: no such option\nTry 'crateview-cli create --help'.\n"},
         {{"check", "--force", "@dat"}, 2, Stream::Err, "--force: no such option\n"},
         {{"compact", "@dat", "-v"}, 2, Stream::Err, "-v: no such option\n"},
@@ -121,8 +128,8 @@ TEST(CliCommandLine, ExitStatusAndMessageOfEachCommandLine)
 
 TEST(CliCommandLine, EveryCommandTakesHelp)
 {
-    for (const char *command :
-        {"create", "list", "extract", "add", "delete", "rename", "compact", "check", "msg", "frm"}) {
+    for (const char *command : {"create", "list", "cat", "extract", "add", "delete", "rename", "compact", "sync",
+             "diff", "check", "msg", "grep", "frm"}) {
         const CliRun run = runCli({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("Usage: crateview-cli ") + command + " ", 0), 0u) << run.out;

@@ -1,5 +1,6 @@
 // crateview-cli msg and frm: the viewers' readers for scripts.
 
+#include "archivebuilder.h"
 #include "frmbuilder.h"
 #include "runcli.h"
 #include "testfiles.h"
@@ -286,6 +287,33 @@ TEST(CliFrm, WhatTheFileLacksIsAnErrorWithoutPicture)
         EXPECT_EQ(runCli(all).exitCode, 2) << args.front();
     }
     EXPECT_EQ(runCli({"frm", scratch.at("two.frm"), scratch.at("out.bmp"), "--transparent"}).exitCode, 2);
+}
+
+TEST(CliViewers, AnEntryStandsWhereAFileDoes)
+{
+    ScratchFolder scratch;
+    const std::string archive = scratch.at("game.dat");
+    const std::string msg = "{100}{}{Hello.}\n{101}{}{\xCF\xF0}";
+    const std::string picture = frm(10, 3, 30);
+    writeFile(scratch.at("t.msg"), msg);
+    writeFile(scratch.at("x.frm"), picture);
+    ArchiveBuilder().compressed("TEXT\\T.MSG", msg).compressed("ART\\X.FRM", picture).writeTo(archive);
+
+    const CliRun fromEntry = runCli({"msg", archive + "::text/t.msg", "--encoding", "Windows-1251"});
+    EXPECT_EQ(fromEntry.exitCode, 0) << fromEntry.err;
+    EXPECT_EQ(fromEntry.out, runCli({"msg", scratch.at("t.msg"), "--encoding", "Windows-1251"}).out);
+
+    ASSERT_EQ(runCli({"frm", archive + "::ART\\X.FRM", scratch.at("entry.bmp")}).exitCode, 0);
+    ASSERT_EQ(runCli({"frm", scratch.at("x.frm"), scratch.at("file.bmp")}).exitCode, 0);
+    EXPECT_EQ(readFile(scratch.at("entry.bmp")), readFile(scratch.at("file.bmp")));
+
+    const CliRun missing = runCli({"msg", archive + "::TEXT\\NONE.MSG"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Nothing in the archive is named TEXT\\NONE.MSG.\n");
+    const CliRun badPalette
+        = runCli({"frm", scratch.at("x.frm"), scratch.at("p.png"), "--palette", archive + "::NO.PAL"});
+    EXPECT_EQ(badPalette.exitCode, 1);
+    EXPECT_EQ(badPalette.err, "Nothing in the archive is named NO.PAL.\n");
 }
 
 } // namespace
