@@ -11,16 +11,13 @@
 #include "platform/desktop/tempfolder.h"
 #include "platform/filecontent.h"
 #include "viewers/frmimage.h"
+#include "viewers/textsearch.h"
 
 #include <QFile>
 #include <QPointer>
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 namespace {
-
-constexpr std::array<std::string_view, 8> TextEndings = {".txt", ".lst", ".ssl", ".cfg", ".ini", ".gam", ".sve", ".h"};
 
 std::string LowerFileName(const std::string &path)
 {
@@ -51,8 +48,7 @@ void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServ
         new TProForm(owner, path);
         return;
     }
-    const bool text = std::any_of(
-        TextEndings.begin(), TextEndings.end(), [&low](std::string_view ending) { return low.ends_with(ending); });
+    const bool text = crateview::isTextName(low);
     // A program that is missing, or does not start, leaves the file to the text window.
     if (text || !services.launcher.openWithAssociatedProgram(QFile::decodeName(QByteArray::fromStdString(path))))
         new TTextForm(owner, path, services);
