@@ -15,6 +15,7 @@
 #include "archive/selectionindex.h"
 #include "platform/directorytree.h"
 #include "platform/filecontent.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,9 +62,32 @@ struct ExtractVisit {
     // The bar advances here.
     bool step = false;
     // The record's folders and file name below the destination; none when the
-    // name leads outside it.
+    // name leads outside it or names what the system cannot hold.
     std::optional<std::vector<std::string>> components;
+    // Why there are no components.
+    std::string refusal;
 };
+
+namespace {
+
+// The components of `name` on disk, or why it is not written.
+std::optional<std::vector<std::string>> diskComponents(const std::string &name, std::string &refusal)
+{
+    auto components = archivepath::fileComponents(name);
+    if (!components) {
+        refusal = "leads outside the destination";
+        return std::nullopt;
+    }
+    for (const std::string &part : *components) {
+        if (auto problem = platform::unholdableName(part)) {
+            refusal = std::move(*problem);
+            return std::nullopt;
+        }
+    }
+    return components;
+}
+
+} // namespace
 
 BodyLocation TDatFile::bodyOf(const DatRecord &record) const
 {
@@ -119,7 +143,7 @@ DatResult TDatFile::ExtractFiles(const std::vector<std::string> &selection, cons
         visit.name = record.EntryName();
         visit.where = bodyOf(record);
         visit.step = visited % step == 0;
-        visit.components = archivepath::fileComponents(visit.name);
+        visit.components = diskComponents(visit.name, visit.refusal);
         if (visit.components)
             neededBytes += record.EntryPacked() ? record.EntryRealSize() : record.EntryPackedSize();
         visits.push_back(std::move(visit));
@@ -163,8 +187,8 @@ std::string TDatFile::writeVisits(
     // reading thread stops before the folder is closed.
     const bool anyFile = std::any_of(
         visits.begin(), visits.end(), [](const ExtractVisit &visit) { return visit.components.has_value(); });
-    BodyPrefetcher prefetcher(
-        m_archive, std::move(jobs), PrefetchBudget, {anyFile ? tree.root() : -1, toTempFolder ? 0600u : 0666u});
+    BodyPrefetcher prefetcher(m_archive, std::move(jobs), PrefetchBudget,
+        {anyFile ? tree.root() : platform::NoHandle, toTempFolder ? 0600u : 0666u});
 
     // A "to all" answer holds for the rest of the run.
     bool askBeforeReplacing = !toTempFolder;
@@ -179,21 +203,21 @@ std::string TDatFile::writeVisits(
             m_host.stepProgress();
         BodyPrefetcher::Result body = prefetcher.next();
         if (!visit.components) {
-            m_host.reportSkipped(visit.name, "leads outside the destination");
+            m_host.reportSkipped(visit.name, visit.refusal);
             continue;
         }
         const std::vector<std::string> folders(visit.components->begin(), visit.components->end() - 1);
         const std::string &leaf = visit.components->back();
         const std::string outputPath = *archivepath::diskPathBelow(destFolder, visit.name);
         platform::DirectoryTree::Refusal refusal = platform::DirectoryTree::Refusal::None;
-        const int folder = tree.folder(folders, refusal);
+        const platform::NativeHandle folder = tree.folder(folders, refusal);
         if (refusal == platform::DirectoryTree::Refusal::LinkInTheWay
             || refusal == platform::DirectoryTree::Refusal::NotAFolder) {
             m_host.reportSkipped(visit.name, "a link or a file stands where a folder is needed");
             continue;
         }
         m_host.processMessages();
-        if (folder < 0) {
+        if (folder == platform::NoHandle) {
             fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(tree.error() ? tree.error() : errno));
             break;
         }
@@ -232,7 +256,7 @@ std::string TDatFile::writeVisits(
     return lastName;
 }
 
-void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
+void TDatFile::ExtractEntry(platform::NativeHandle folder, const std::string &leaf, const std::string &outputPath,
     const ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
     bool toTempFolder, DatResult &result)
 {

@@ -6,17 +6,17 @@
 #include "archive/gameorder.h"
 #include "cli/terminalhost.h"
 #include "cli/terminaltext.h"
+#include "platform/console.h"
 #include "platform/dirwalk.h"
 #include "platform/fileio.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace cli {
 
@@ -48,7 +48,7 @@ std::unique_ptr<TDatFile> openArchive(
 // A disk folder as the user typed it, without trailing separators.
 std::string trimmedFolder(std::string folder)
 {
-    while (folder.size() > 1 && folder.back() == archivepath::DiskSeparator)
+    while (folder.size() > 1 && platform::PathSeparators.find(folder.back()) != std::string_view::npos)
         folder.pop_back();
     return folder;
 }
@@ -84,12 +84,10 @@ int importOutcome(TDatFile &dat, const DatResult &result, const TerminalHost &ho
 // there must fail the run, not make an import of nothing.
 bool canWalk(const std::string &folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
+    if (!platform::canListFolder(folder)) {
         std::fprintf(stderr, "Cannot open folder.\n%s: %s\n", escapeFor(stderr, folder).c_str(), std::strerror(errno));
         return false;
     }
-    ::close(descriptor);
     return true;
 }
 
@@ -119,7 +117,7 @@ int listArchive(const std::string &archive, const std::string &prefix)
     const bool asSpelled = std::any_of(records.begin(), records.end(),
         [&](const DatRecord &record) { return record.EntryName().starts_with(pattern); });
     // One record is always one line of five fields, whatever its name holds.
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool terminal = platform::isTerminal(stdout);
     std::string out;
     out.reserve(1 << 20);
     std::uint64_t listed = 0;

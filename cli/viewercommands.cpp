@@ -1,5 +1,6 @@
 #include "cli/viewercommands.h"
 
+#include "archive/archivepath.h"
 #include "cli/commands.h"
 #include "cli/terminalhost.h"
 #include "platform/filecontent.h"
@@ -11,7 +12,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 namespace cli {
@@ -50,7 +50,7 @@ int failed(const std::string &file, const std::string &why)
 // The first frame exactly as a single-frame viewer reads it.
 int convertFirstFrame(const std::string &file, const std::string &out)
 {
-    const crateview::TFrmFile frm{std::filesystem::path(file), keepGoing};
+    const crateview::TFrmFile frm{file, keepGoing};
     if (TerminalHost::interrupted())
         return interrupted();
     if (frm.error() == crateview::TFrmFile::Error::CannotRead) {
@@ -113,7 +113,7 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
             return failed(options.palette, "this is no palette of 256 colours.");
         palette = pal->colours;
     }
-    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string name = archivepath::diskFileName(file);
     const auto image = crateview::FrmImage::read(file, crateview::FrmImage::directionOfName(name), keepGoing);
     if (TerminalHost::interrupted())
         return interrupted();

@@ -81,7 +81,7 @@ TEST(FrmFile, ReadsOnlyTheFirstFrameFromDisk)
     file.insert(file.end(), secondFrame.begin() + 62, secondFrame.end());
     const TempFile onDisk(file);
 
-    const TFrmFile frm(onDisk.path());
+    const TFrmFile frm(onDisk.path().string());
 
     ASSERT_TRUE(frm.isValid());
     EXPECT_EQ(frm.frameWidth(), 2);
@@ -92,7 +92,7 @@ TEST(FrmFile, ReadsOnlyTheFirstFrameFromDisk)
 TEST(FrmFile, AcceptsFileThatEndsRightAfterTheFrame)
 {
     const TempFile onDisk(MakeFrm(3, 2, Sequence(6)));
-    EXPECT_TRUE(TFrmFile(onDisk.path()).isValid());
+    EXPECT_TRUE(TFrmFile(onDisk.path().string()).isValid());
 }
 
 TEST(FrmFile, ReadsSizesHighByteFirst)
@@ -217,7 +217,7 @@ class FrmFileRejects : public testing::TestWithParam<RejectCase>
 TEST_P(FrmFileRejects, GivesNoBitmap)
 {
     const TempFile onDisk(GetParam().file);
-    const TFrmFile frm(onDisk.path());
+    const TFrmFile frm(onDisk.path().string());
     EXPECT_FALSE(frm.isValid());
     EXPECT_EQ(frm.error(), GetParam().error);
     EXPECT_TRUE(frm.pixels().empty());
