@@ -12,6 +12,7 @@
 #include "archive/dat1format.h"
 #include "archive/dat2format.h"
 #include "archive/datfile.h"
+#include "archive/gameorder.h"
 #include "archive/selectionindex.h"
 #include "platform/directorytree.h"
 #include "platform/filecontent.h"
@@ -21,6 +22,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -69,6 +72,20 @@ struct ExtractVisit {
 };
 
 namespace {
+
+// The earlier entry of the run whose file `visit` lands on, where names that
+// differ only in case name one file.
+std::optional<std::string> replacedEntry(
+    std::unordered_map<std::string, std::string> &writtenAs, const ExtractVisit &visit)
+{
+    std::string path;
+    for (const std::string &part : *visit.components)
+        path += part + '\\';
+    const auto [at, first] = writtenAs.try_emplace(gameorder::matchKey(path), visit.name);
+    if (first)
+        return std::nullopt;
+    return std::exchange(at->second, visit.name);
+}
 
 // The components of `name` on disk, or why it is not written.
 std::optional<std::vector<std::string>> diskComponents(const std::string &name, std::string &refusal)
@@ -190,6 +207,9 @@ std::string TDatFile::writeVisits(
     BodyPrefetcher prefetcher(m_archive, std::move(jobs), PrefetchBudget,
         {anyFile ? tree.root() : platform::NoHandle, toTempFolder ? 0600u : 0666u});
 
+    // Where names that differ only in case land on one file, the entry each
+    // file came from: a later one replaces it, as the game reads the later one.
+    std::unordered_map<std::string, std::string> writtenAs;
     // A "to all" answer holds for the rest of the run.
     bool askBeforeReplacing = !toTempFolder;
     bool replaceNone = false;
@@ -222,10 +242,16 @@ std::string TDatFile::writeVisits(
             break;
         }
 
+        // The later of two entries that land on one file replaces the
+        // earlier without a question, as the game reads the later one.
+        const auto earlier = platform::NamesIgnoreCase ? replacedEntry(writtenAs, visit) : std::nullopt;
+        if (earlier)
+            m_host.reportSkipped(*earlier, "replaced by " + visit.name + ", which names the same file here");
         using Occupant = platform::DirectoryTree::Occupant;
         // A folder this run made holds only what this run wrote: nothing to ask about.
-        const Occupant occupant
-            = tree.lastFolderIsNew() ? Occupant::Nothing : platform::DirectoryTree::occupant(folder, leaf);
+        const Occupant occupant = earlier ? Occupant::File
+            : tree.lastFolderIsNew()      ? Occupant::Nothing
+                                          : platform::DirectoryTree::occupant(folder, leaf);
         if (occupant == Occupant::Folder) {
             fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
             break;
@@ -235,7 +261,7 @@ std::string TDatFile::writeVisits(
             m_host.reportSkipped(visit.name, "a pipe, socket or device stands at its name");
             continue;
         }
-        if (occupant != Occupant::Nothing && (replaceNone || askBeforeReplacing)) {
+        if (occupant != Occupant::Nothing && !earlier && (replaceNone || askBeforeReplacing)) {
             const ReplaceAnswer answer = replaceNone ? ReplaceAnswer::No : m_host.confirmReplace(outputPath);
             if (answer == ReplaceAnswer::Cancel) {
                 m_cancelRequested = true;

@@ -64,6 +64,7 @@ public:
 
 private:
     NativeHandle m_handle = NoHandle;
+    Lock m_lock = Lock::None;
 };
 
 // Opens an existing archive under a shared lock: for reading and writing when

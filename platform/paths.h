@@ -12,9 +12,12 @@ namespace platform {
 inline constexpr char PathSeparator = '\\';
 // Windows takes both in a path.
 inline constexpr std::string_view PathSeparators = "\\/";
+// Two names that differ only in case name one file.
+inline constexpr bool NamesIgnoreCase = true;
 #else
 inline constexpr char PathSeparator = '/';
 inline constexpr std::string_view PathSeparators = "/";
+inline constexpr bool NamesIgnoreCase = false;
 #endif
 
 // Why a file or folder may not be named `name` (one component of a path)

@@ -82,9 +82,10 @@ File::~File()
     close();
 }
 
-File::File(File &&other) noexcept : m_handle(other.m_handle)
+File::File(File &&other) noexcept : m_handle(other.m_handle), m_lock(other.m_lock)
 {
     other.m_handle = NoHandle;
+    other.m_lock = Lock::None;
 }
 
 File &File::operator=(File &&other) noexcept
@@ -92,7 +93,9 @@ File &File::operator=(File &&other) noexcept
     if (this != &other) {
         close();
         m_handle = other.m_handle;
+        m_lock = other.m_lock;
         other.m_handle = NoHandle;
+        other.m_lock = Lock::None;
     }
     return *this;
 }
@@ -200,6 +203,8 @@ bool File::tryLock(Lock lock)
     do {
         result = ::fcntl(m_handle, F_OFD_SETLK, &request);
     } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        m_lock = lock;
     return result == 0;
 }
 
@@ -208,6 +213,7 @@ void File::close()
     if (m_handle >= 0) {
         ::close(m_handle);
         m_handle = NoHandle;
+        m_lock = Lock::None;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
+#ifndef _WIN32
 #include "childprocess.h"
+#endif
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -16,8 +18,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <thread>
 
 using namespace testsupport;
@@ -333,6 +339,8 @@ TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
         EXPECT_EQ(dat.VerifyEntry(record), "") << record.EntryName();
 }
 
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
 {
     const mode_t previous = ::umask(022);
@@ -352,9 +360,12 @@ TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
         EXPECT_EQ(normal.st_mode & 0777, 0644u) << name;
     }
 }
+#endif
 
 // A folder at a file's name stops the run; anything but a folder where a
 // folder is needed is left alone and reported, and the run goes on.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
 {
     const struct {
@@ -403,7 +414,10 @@ TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
         EXPECT_FALSE(fileExists(caseScratch.at("outside/X.FRM"))) << c.what;
     }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
 {
     const std::string content = textLikeBytes(100000, 6);
@@ -428,7 +442,10 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
     EXPECT_EQ(readFile(out("BIG.BIN")), "the user's own file");
     EXPECT_EQ(namesIn(out()), std::vector<std::string>{"BIG.BIN"});
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: Windows has no unnamed files, so nothing is written ahead there.
 // While the writer is behind, the reading thread writes the files ahead and
 // the writer only names them. A writer held up at its first file lets the
 // reader get that far ahead.
@@ -441,10 +458,13 @@ void holdUpAtFirstFile(RecordingHost &host)
     };
 }
 } // namespace
+#endif
 
 // Files written ahead keep every rule of a file written by name: a link at
 // the name is replaced, not followed, an old file is replaced whole, and no
 // temporary name is left.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
 {
     const std::string big = textLikeBytes(300000, 8);
@@ -466,9 +486,12 @@ TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
     EXPECT_EQ(namesIn(out()).size(), 43u);
     EXPECT_EQ(filesBelow(out()).size(), 43u);
 }
+#endif
 
 // Files written ahead of a cancel never take their names: the run keeps the
 // files up to the record whose pump saw it, and nothing else shows.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
 {
     TDatFile &dat = open(numbered(100));
@@ -485,10 +508,13 @@ TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
     EXPECT_EQ(names.front(), "F000.TXT");
     EXPECT_EQ(names.back(), "F039.TXT");
 }
+#endif
 
 // A folder below the destination on a file system of its own: files made
 // ahead on the destination's cannot take their names there, and are written
 // there by name instead, as are the files after them.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
 {
     const std::string big = textLikeBytes(300000, 7);
@@ -514,9 +540,12 @@ TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
     EXPECT_EQ(readFile(out("C.TXT")), "c");
     EXPECT_EQ(namesIn(out("ART")).size(), 40u);
 }
+#endif
 
 // A file made ahead holds a descriptor until it is named: a run of many small
 // files stays well below what a process may open.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
 {
     open(numbered(2000));
@@ -538,3 +567,4 @@ TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
     EXPECT_EQ(child.wait().report, "");
     EXPECT_EQ(filesBelow(out()).size(), 2000u);
 }
+#endif

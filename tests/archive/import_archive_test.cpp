@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
 
 using namespace testsupport;
 
@@ -189,7 +188,7 @@ TEST_F(ImportArchiveTest, TheArchiveItselfIsRefusedByAnyPath)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").compressed("B.MSG", textLikeBytes(5000, 9)));
     const std::string before = readFile(path);
-    ASSERT_EQ(::link(path.c_str(), scratch.at("HARD.DAT").c_str()), 0);
+    std::filesystem::create_hard_link(path, scratch.at("HARD.DAT"));
     std::filesystem::create_symlink(path, scratch.at("SOFT.DAT"));
     std::filesystem::create_directory(scratch.at("sub"));
     for (const std::string &other :

@@ -12,11 +12,27 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 using namespace testsupport;
+
+namespace {
+
+// Root may read any file, and permission bits forbid no reading on Windows.
+bool readsEveryFile()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+} // namespace
 
 namespace {
 
@@ -288,8 +304,8 @@ TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
     };
     for (const unsigned workers : {0u, 2u}) {
         for (const auto &c : cases) {
-            if (std::string(c.what) == "unreadable file" && ::geteuid() == 0) {
-                std::cout << "Not checked as root, who may read any file: " << c.what << "\n";
+            if (std::string(c.what) == "unreadable file" && readsEveryFile()) {
+                std::cout << "Not checked where every file may be read: " << c.what << "\n";
                 continue;
             }
             TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));

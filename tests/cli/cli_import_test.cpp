@@ -41,6 +41,8 @@ protected:
     std::string archive;
 };
 
+#ifndef _WIN32
+// POSIX only here: making a link on Windows takes a privilege, and Wine makes none.
 TEST_F(CliImportTest, ALinkToAFolderOutsideIsReportedAndNotFollowed)
 {
     writeFile(scratch.at("secret/id_rsa"), "key");
@@ -51,7 +53,10 @@ TEST_F(CliImportTest, ALinkToAFolderOutsideIsReportedAndNotFollowed)
     EXPECT_EQ(run.err, "Skipped (a link to a folder): " + scratch.at("mod/linkdir") + "\n");
     EXPECT_EQ(listed(), std::vector<std::string>{"art\\a.frm"});
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only here: making a link on Windows takes a privilege, and Wine makes none.
 TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
 {
     makeLinkLadder(scratch.at("ladder"), 25);
@@ -60,6 +65,7 @@ TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 48) << run.err;
     EXPECT_EQ(listed().size(), 25u);
 }
+#endif
 
 TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
 {

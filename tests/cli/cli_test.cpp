@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace testsupport;
 
@@ -154,6 +156,8 @@ TEST_F(CliTest, ReadersShareAndWritersNeedTheArchiveAlone)
     EXPECT_EQ(runCli({"delete", archive, "A.TXT"}).exitCode, 0);
 }
 
+#ifndef _WIN32
+// POSIX only: mode 0444 and running as another user; links, hard links and pipes in the destination.
 TEST_F(CliTest, AnArchiveThatCannotBeWrittenIsReadButNotChanged)
 {
     addFile("A.TXT", "a");
@@ -175,6 +179,7 @@ TEST_F(CliTest, AnArchiveThatCannotBeWrittenIsReadButNotChanged)
     }
     EXPECT_EQ(readFile(archive), before);
 }
+#endif
 
 TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
 {
@@ -290,6 +295,8 @@ TEST_F(CliTest, AddNamesFilesThatOneImportGaveTheSameName)
 
 // Links, hard links and pipes already in the destination: nothing is written
 // through them, and the run says what it left alone.
+#ifndef _WIN32
+// POSIX only: mode 0444 and running as another user; links, hard links and pipes in the destination.
 TEST_F(CliTest, ExtractionNeverWritesThroughWhatIsInTheDestination)
 {
     addFile("ART/X.TXT", "x");
@@ -319,6 +326,7 @@ TEST_F(CliTest, ExtractionNeverWritesThroughWhatIsInTheDestination)
     EXPECT_EQ(readFile(dest + "/Y.TXT"), "new y");
     EXPECT_EQ(readFile(dest + "/Z.TXT"), "new z");
 }
+#endif
 
 // A disk that cannot take the files: refused before anything is written, or,
 // forced, every file that does not fit leaves the old one as it was.

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, FrmFileRejects,
 
 TEST(FrmFile, MissingFileGivesNoBitmap)
 {
-    const TFrmFile frm(std::filesystem::temp_directory_path() / "crateview-no-such-file.frm");
+    const TFrmFile frm((std::filesystem::temp_directory_path() / "crateview-no-such-file.frm").string());
     EXPECT_FALSE(frm.isValid());
     EXPECT_EQ(frm.error(), TFrmFile::Error::CannotRead);
     EXPECT_TRUE(frm.frameBitmap().empty());
