@@ -184,7 +184,7 @@ bool TDatFile::compactLocked(DatResult &result)
         return abandon(true, newPath + ": " + std::strerror(errno));
     // The new file is locked before it takes the archive's name, so no other
     // Crateview can slip in between.
-    if (!platform::renameReplacing(newPath, target))
+    if (!platform::renameOverHeld(newPath, target, m_archive))
         return abandon(true, target + ": " + std::strerror(errno));
     platform::syncDirectory(folder);
     m_archive = std::move(compacted);

@@ -58,6 +58,7 @@ public:
     // without waiting; false when another handle's lock is in the way, and
     // then the lock held before stays. An exclusive lock needs write access.
     bool tryLock(Lock lock);
+    Lock heldLock() const { return m_lock; }
     // Gives `to` the access rights of this file, which a new file's defaults
     // must not narrow.
     bool copyPermissionsTo(File &to) const;
@@ -111,6 +112,11 @@ bool removeFile(const std::string &path);
 // Renames `from` over `to`, replacing what stands there in one step; either
 // may be open (files of this layer are opened so that they can be renamed).
 bool renameReplacing(const std::string &from, const std::string &to);
+// The same where `holder` is this program's own open handle of the file at
+// `to`. Where the system will not replace a file that is open (Windows before
+// POSIX renames, Wine), the holder is closed for the rename and, should the
+// rename still fail, opened again under the lock it held.
+bool renameOverHeld(const std::string &from, const std::string &to, File &holder);
 // A folder in which no other user can put or replace files of ours: one that
 // only this user (or the administrator) may write, or a sticky folder.
 bool isPrivateFolder(const std::string &path);

@@ -75,8 +75,11 @@ if [ ! -f "$icu_prefix/.done" ]; then
       --enable-static --disable-shared --with-data-packaging=static --prefix="$icu_prefix" \
       CC=$host-gcc-posix CXX=$host-g++-posix &&
     make -s -j"$jobs" && mkdir -p "$icu_prefix/bin" && make -s install)
-  # Static libraries for Windows carry an "s"; CMake's FindICU looks for the plain names.
-  for lib in uc in dt; do cp "$icu_prefix/lib/libsicu$lib.a" "$icu_prefix/lib/libicu$lib.a"; done
+  # Static libraries for Windows carry an "s", and the whole data is installed
+  # with the programs (lib/ holds a stub); CMake's FindICU looks for the plain names.
+  cp "$icu_prefix/lib/libsicuuc.a" "$icu_prefix/lib/libicuuc.a"
+  cp "$icu_prefix/lib/libsicuin.a" "$icu_prefix/lib/libicuin.a"
+  cp "$icu_prefix/bin/sicudt.a" "$icu_prefix/lib/libicudt.a"
   touch "$icu_prefix/.done"
   rm -rf "$work"
 fi

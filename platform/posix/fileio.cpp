@@ -370,6 +370,11 @@ bool renameReplacing(const std::string &from, const std::string &to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool renameOverHeld(const std::string &from, const std::string &to, File &)
+{
+    return renameReplacing(from, to);
+}
+
 bool isPrivateFolder(const std::string &path)
 {
     struct stat folder {

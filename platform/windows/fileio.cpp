@@ -361,7 +361,7 @@ File createReplacing(const std::string &path, bool)
 
 File createNew(const std::string &path, unsigned)
 {
-    return File(openPath(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT));
+    return File(openPath(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT));
 }
 
 File createAnonymousTemporary()
@@ -457,10 +457,35 @@ bool removeFile(const std::string &path)
 
 bool renameReplacing(const std::string &from, const std::string &to)
 {
-    if (MoveFileExW(
-            systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // By the file's own handle, so that a file open elsewhere at `to` is
+    // replaced where the system allows it; then flushed, as MoveFileEx's
+    // write-through would.
+    const File file(openPath(from, DELETE | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.isOpen())
+        return false;
+    std::wstring target = systemPath(to);
+    target.replace(0, 4, L"\\??\\");
+    if (!windows::renameTo(win(file.handle()), nullptr, target, true))
+        return false;
+    FlushFileBuffers(win(file.handle()));
+    return true;
+}
+
+bool renameOverHeld(const std::string &from, const std::string &to, File &holder)
+{
+    if (renameReplacing(from, to))
         return true;
-    setErrnoFromLastError();
+    if (errno != EACCES || !holder.isOpen())
+        return false;
+    const File::Lock held = holder.heldLock();
+    holder.close();
+    if (renameReplacing(from, to))
+        return true;
+    const int error = errno;
+    holder = lockedAtPath(to, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, held);
+    if (!holder.isOpen())
+        holder = lockedAtPath(to, GENERIC_READ, OPEN_EXISTING, File::Lock::Shared);
+    errno = error;
     return false;
 }
 

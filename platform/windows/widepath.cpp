@@ -1,6 +1,7 @@
 #include "platform/windows/widepath.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 #include <winternl.h>
 
@@ -154,18 +155,59 @@ HANDLE openBelow(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG
     return handle;
 }
 
+namespace {
+
+// FileRenameInformationEx (Windows 10 1709 and later): mingw's enumeration
+// stops before it, so the value is copied into one.
+FILE_INFORMATION_CLASS renameInformationEx()
+{
+    const int value = 65;
+    FILE_INFORMATION_CLASS information{};
+    static_assert(sizeof information == sizeof value);
+    std::memcpy(&information, &value, sizeof value);
+    return information;
+}
+constexpr ULONG RenameReplaceIfExists = 0x1;
+// The name is taken even from a file that is still open elsewhere; the open
+// handles keep the old file.
+constexpr ULONG RenamePosixSemantics = 0x2;
+
+struct RenameInformationEx {
+    ULONG Flags;
+    HANDLE RootDirectory;
+    ULONG FileNameLength;
+    WCHAR FileName[1];
+};
+
+} // namespace
+
 bool renameBelow(HANDLE file, HANDLE folder, std::string_view name, bool replace)
 {
-    const std::wstring wide = widen(name);
-    const std::size_t bytes = sizeof(FILE_RENAME_INFORMATION) + wide.size() * sizeof(wchar_t);
+    return renameTo(file, folder, widen(name), replace);
+}
+
+bool renameTo(HANDLE file, HANDLE folder, const std::wstring &name, bool replace)
+{
+    const std::size_t bytes = sizeof(RenameInformationEx) + name.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(bytes, 0);
-    auto *info = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    auto *info = reinterpret_cast<RenameInformationEx *>(buffer.data());
+    info->Flags = RenamePosixSemantics | (replace ? RenameReplaceIfExists : 0);
     info->RootDirectory = folder;
-    info->FileNameLength = static_cast<ULONG>(wide.size() * sizeof(wchar_t));
-    std::copy(wide.begin(), wide.end(), info->FileName);
+    info->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
     IO_STATUS_BLOCK status{};
-    const NTSTATUS result = NtSetInformationFile(file, &status, info, static_cast<ULONG>(bytes), FileRenameInformation);
+    NTSTATUS result = NtSetInformationFile(file, &status, info, static_cast<ULONG>(bytes), renameInformationEx());
+    if (!NT_SUCCESS(result)) {
+        // Older systems: the classic rename, which an open file at the name refuses.
+        auto *classic = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
+        const std::vector<unsigned char> kept = buffer;
+        const auto *ex = reinterpret_cast<const RenameInformationEx *>(kept.data());
+        classic->ReplaceIfExists = replace ? TRUE : FALSE;
+        classic->RootDirectory = ex->RootDirectory;
+        classic->FileNameLength = ex->FileNameLength;
+        std::copy(name.begin(), name.end(), classic->FileName);
+        result = NtSetInformationFile(file, &status, classic, static_cast<ULONG>(bytes), FileRenameInformation);
+    }
     if (!NT_SUCCESS(result)) {
         errno = errnoOf(RtlNtStatusToDosError(result));
         return false;

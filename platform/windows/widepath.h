@@ -35,6 +35,10 @@ HANDLE openBelow(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG
 // Renames the open file `file` to `name` inside `folder`, replacing what
 // stands there when `replace`.
 bool renameBelow(HANDLE file, HANDLE folder, std::string_view name, bool replace);
+// The same with the new name as the system spells it: relative to `folder`,
+// or a full path in the \??\ form when `folder` is null. Where the system
+// can, the name is taken even from a file that is open elsewhere.
+bool renameTo(HANDLE file, HANDLE folder, const std::wstring &name, bool replace);
 // Marks an open file (opened with DELETE access) to be removed when closed.
 bool removeWhenClosed(HANDLE file);
 
