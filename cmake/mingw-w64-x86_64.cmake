@@ -20,10 +20,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZLIB_USE_STATIC_LIBS ON)
 
+# Wine of the build's own (a prefix beside it), quiet and without a display,
+# however the build or CTest is started.
 find_program(CRATEVIEW_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CRATEVIEW_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY= ${CRATEVIEW_WINE})
 
 # GCC 12 reports overlapping copies inside std::string's operator+ when it
 # optimizes (GCC bug 105329): a false alarm in the library's own code, which
 # warnings-as-errors would turn into a failed build.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
+# The tests are listed when CTest runs, not while building: a build needs no Wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

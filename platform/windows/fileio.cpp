@@ -120,6 +120,8 @@ File lockedAtPath(const std::string &path, DWORD access, DWORD disposition, File
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         File file(openPath(path, access, disposition));
+        if (!file.isOpen() && isDirectory(path))
+            errno = EISDIR; // Windows says "access denied" to a folder opened as a file
         if (!file.isOpen() || !isRegular(win(file.handle())))
             return {};
         if (!file.tryLock(lock)) {
@@ -347,7 +349,12 @@ File createExclusive(const std::string &path)
 
 File openForReading(const std::string &path)
 {
+    // A folder is refused as no regular file, without an error of the system
+    // (Windows refuses to open one as a file with "access denied").
+    const int before = errno;
     File file(openPath(path, GENERIC_READ, OPEN_EXISTING));
+    if (!file.isOpen() && isDirectory(path))
+        errno = before;
     if (file.isOpen() && !isRegular(win(file.handle())))
         return {};
     return file;

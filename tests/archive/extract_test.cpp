@@ -4,6 +4,7 @@
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
+#include "platform/paths.h"
 #ifndef _WIN32
 #include "childprocess.h"
 #endif
@@ -11,6 +12,7 @@
 #include "testfiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +31,16 @@
 using namespace testsupport;
 
 namespace {
+
+// Where names that differ only in case name one file, the folders of a run
+// keep the spelling of the first entry that made them.
+std::vector<std::string> foldedWhereNamesIgnoreCase(std::vector<std::string> paths)
+{
+    if (platform::NamesIgnoreCase)
+        for (std::string &path : paths)
+            std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    return paths;
+}
 
 class ExtractTest : public ArchiveFixture
 {
@@ -142,9 +154,9 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         ASSERT_FALSE(dat.ErrorPending()) << c.what;
         const std::string dest = caseScratch.at("out");
         const DatResult result = dat.ExtractFiles(c.selection, dest);
-        EXPECT_EQ(result.lastPath, c.result.empty() ? "" : dest + "/" + c.result) << c.what;
+        EXPECT_EQ(result.lastPath, c.result.empty() ? "" : caseScratch.at("out/" + c.result)) << c.what;
         EXPECT_FALSE(result.error) << c.what;
-        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        EXPECT_EQ(foldedWhereNamesIgnoreCase(filesBelow(dest)), foldedWhereNamesIgnoreCase(c.written)) << c.what;
         EXPECT_EQ(result.unmatched, c.unmatched) << c.what;
         EXPECT_EQ(caseHost.begins, 1) << c.what;
         EXPECT_EQ(caseHost.ends, 1) << c.what;
@@ -405,7 +417,7 @@ TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
         dat.ExtractFiles({}, dest);
         EXPECT_EQ(dat.ErrorPending(), c.stopped) << c.what;
         EXPECT_EQ(caseHost.skipped, c.skipped) << c.what;
-        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        EXPECT_EQ(foldedWhereNamesIgnoreCase(filesBelow(dest)), foldedWhereNamesIgnoreCase(c.written)) << c.what;
         if (c.stopped) {
             EXPECT_EQ(dat.ErrorCode(), 5) << c.what;
             dat.ShowError();

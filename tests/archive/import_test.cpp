@@ -376,7 +376,10 @@ TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn
 {
     const std::string base = scratch.at("mod");
     const std::string good = diskFile("mod/art/ok.txt", "ok");
+#ifndef _WIN32
+    // A backslash in a disk name: on Windows it separates folders.
     const std::string backslash = diskFile("mod/art/sub\\f.txt", "f");
+#endif
     const struct {
         const char *what;
         std::vector<std::string> files;
@@ -385,8 +388,10 @@ TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn
         std::vector<std::string> names;
         std::vector<std::string> skipped;
     } cases[] = {
+#ifndef _WIN32
         {"a \\ in a disk name below the folder", {good, backslash}, base, "", {"art\\ok.txt"}, {backslash}},
         {"a \\ in a picked file's name", {good, backslash}, "0", "", {"ok.txt"}, {backslash}},
+#endif
         {"a folder that climbs out", {good}, "0", "..\\..\\", {}, {good}},
         {"a . folder", {good}, base, ".\\", {}, {good}},
         {"an empty folder name", {good}, base, "data\\\\", {}, {good}},

@@ -1,5 +1,7 @@
 #include "testfiles.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,13 @@ ScratchFolder::ScratchFolder()
     }
     if (m_path.empty())
         ADD_FAILURE() << "cannot create a scratch folder in " << fs::temp_directory_path();
+}
+
+std::string ScratchFolder::at(const std::string &relative) const
+{
+    std::string path = m_path + platform::PathSeparator + relative;
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator);
+    return path;
 }
 
 ScratchFolder::~ScratchFolder()

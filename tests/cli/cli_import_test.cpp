@@ -69,7 +69,6 @@ TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
 
 TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
 {
-    writeFile(scratch.at("src/art/sub\\f.txt"), "f");
     writeFile(scratch.at("src/art/ok.txt"), "ok");
     writeFile(scratch.at("y.txt"), "y");
 
@@ -79,6 +78,9 @@ TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
         "Skipped (extraction would refuse its name in the archive, ..\\..\\y.txt): " + scratch.at("y.txt") + "\n");
     EXPECT_TRUE(listed().empty());
 
+#ifndef _WIN32
+    // A backslash in a disk name: on Windows it separates folders.
+    writeFile(scratch.at("src/art/sub\\f.txt"), "f");
     const CliRun backslash = runCli({"add", archive, "--from", scratch.at("src")});
     EXPECT_EQ(backslash.exitCode, 1);
     EXPECT_EQ(backslash.err,
@@ -87,6 +89,7 @@ TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
     EXPECT_EQ(listed(), std::vector<std::string>{"art\\ok.txt"});
     ASSERT_EQ(runCli({"extract", archive, scratch.at("out")}).exitCode, 0);
     EXPECT_EQ(filesBelow(scratch.at("out")), std::vector<std::string>{"art/ok.txt"});
+#endif
 }
 
 TEST_F(CliImportTest, AnEmptyFileIsAddedAndAMissingOneIsNamed)

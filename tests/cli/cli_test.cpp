@@ -423,7 +423,16 @@ TEST_F(CliTest, NamesWithControlBytesAreEscapedWhereverTheyArePrinted)
             "E\\x7F\\x08.TXT", "caf\xc3\xa9\xff.txt", "..\\\\x1B[2J.TXT"}));
 
     const CliRun extracted = runCli({"extract", archive, scratch.at("out")});
+#ifdef _WIN32
+    // Windows holds no file whose name has a control character.
+    const std::string control = "Skipped (a control character in its name): ";
+    EXPECT_EQ(extracted.err,
+        control + "A\\x1B]0;owned\\x07.TXT\n" + control + "B\\x09forged\\x091\\x091\\x090\\x0AC.TXT\n" + control
+            + "D\\x0D.TXT\n" + control
+            + "E\\x7F\\x08.TXT\nSkipped (leads outside the destination): ..\\\\x1B[2J.TXT\n");
+#else
     EXPECT_EQ(extracted.err, "Skipped (leads outside the destination): ..\\\\x1B[2J.TXT\n");
+#endif
     const CliRun deleted = runCli({"delete", archive, "\x1b[2J"});
     EXPECT_EQ(deleted.err, "Nothing in the archive is named \\x1B[2J.\n");
 }

@@ -68,7 +68,9 @@ TEST(CliWindows, AnExclusiveHolderKeepsEvenReadersOut)
     EXPECT_EQ(runCli({"list", archive}).exitCode, 0);
 }
 
-TEST(CliWindows, ExtractionReplacesAFileAnotherProgramIsReading)
+// Windows 10 and later replace it (POSIX rename semantics); Wine and older
+// Windows refuse while it is open, and the run says which file.
+TEST(CliWindows, AFileAnotherProgramIsReadingIsReplacedWholeOrNamed)
 {
     ScratchFolder scratch;
     const std::string archive = scratch.at("game.dat");
@@ -77,8 +79,11 @@ TEST(CliWindows, ExtractionReplacesAFileAnotherProgramIsReading)
     const platform::File reader = platform::openForReading(scratch.at("out/A.TXT"));
     ASSERT_TRUE(reader.isOpen());
     const CliRun run = runCli({"extract", archive, scratch.at("out")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(platform::readWholeFile(scratch.at("out/A.TXT")), "new");
+    const bool replaced = run.exitCode == 0;
+    EXPECT_EQ(platform::readWholeFile(scratch.at("out/A.TXT")), replaced ? "new" : "old");
+    if (!replaced) {
+        EXPECT_NE(run.err.find(scratch.at("out/A.TXT") + ": Permission denied"), std::string::npos) << run.err;
+    }
     char held[3] = {};
     ASSERT_TRUE(reader.readAt(held, 3, 0));
     EXPECT_EQ(std::string(held, 3), "old");

@@ -53,15 +53,18 @@ TEST(WindowsLocks, SharedLocksShareAndAnExclusiveOneStandsAlone)
     EXPECT_TRUE(platform::openArchive(path, writable).isOpen());
 }
 
-TEST(WindowsFiles, AReplacementTakesTheNameOfAFileOpenElsewhere)
+// Windows 10 and later replace a file that is open elsewhere (POSIX rename
+// semantics); Wine and older Windows refuse. Either way the name holds one
+// whole file, the reader keeps the bytes it opened, and no temporary is left.
+TEST(WindowsFiles, AReplacementOfAFileOpenElsewhereIsWholeOrRefused)
 {
     ScratchFolder scratch;
     const std::string path = scratch.at("target.txt");
     writeFile(path, "old");
     const platform::File reader = platform::openForReading(path);
     ASSERT_TRUE(reader.isOpen());
-    ASSERT_TRUE(platform::replaceFileContent(path, "new", 3, 0666, true));
-    EXPECT_EQ(platform::readWholeFile(path), "new");
+    const bool replaced = platform::replaceFileContent(path, "new", 3, 0666, true);
+    EXPECT_EQ(platform::readWholeFile(path), replaced ? "new" : "old");
     char held[3] = {};
     ASSERT_TRUE(reader.readAt(held, 3, 0));
     EXPECT_EQ(std::string(held, 3), "old");
