@@ -9,7 +9,7 @@ namespace {
 
 bool isSeparator(char c)
 {
-    return c == ArchiveSeparator || c == DiskSeparator;
+    return c == ArchiveSeparator || c == '/';
 }
 
 bool hasDrive(const std::string &name)
@@ -50,7 +50,7 @@ std::string join(const std::string &destFolder, const std::vector<std::string> &
     std::string path = destFolder;
     for (std::size_t i = 0; i < count; ++i) {
         // An empty destination means the current folder, not the root.
-        if (!path.empty() && path.back() != DiskSeparator)
+        if (!path.empty() && platform::PathSeparators.find(path.back()) == std::string_view::npos)
             path.push_back(DiskSeparator);
         path += parts[i];
     }
@@ -62,7 +62,7 @@ std::string join(const std::string &destFolder, const std::vector<std::string> &
 std::string fromDisk(std::string path)
 {
     for (char &c : path)
-        if (c == DiskSeparator)
+        if (c == '/')
             c = ArchiveSeparator;
     return path;
 }
@@ -105,7 +105,7 @@ std::optional<std::string> diskFolderBelow(const std::string &destFolder, const 
 
 std::string diskFileName(const std::string &path)
 {
-    const auto slash = path.find_last_of(DiskSeparator);
+    const auto slash = path.find_last_of(platform::PathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace archivepath {
 
 inline constexpr char ArchiveSeparator = '\\';
-inline constexpr char DiskSeparator = '/';
+inline constexpr char DiskSeparator = platform::PathSeparator;
 
-// A path typed by a user or found on disk, written with archive separators.
+// A path typed by a user or found on disk, written with archive separators
+// ('/' counts as a separator on every system).
 std::string fromDisk(std::string path);
 
 // A folder as the engine keeps it: "" for the root, else ending in a backslash

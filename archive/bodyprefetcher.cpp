@@ -6,7 +6,7 @@ BodyPrefetcher::BodyPrefetcher(
       m_jobs(std::move(jobs)),
       m_budget(budgetBytes),
       m_writeAhead(writeAhead),
-      m_writingAhead(writeAhead.folder >= 0),
+      m_writingAhead(writeAhead.folder != platform::NoHandle),
       m_worker([this] { run(); })
 { }
 

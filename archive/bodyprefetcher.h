@@ -37,7 +37,7 @@ public:
     // Where unnamed files are made: a folder on the destination's file
     // system (-1: none are made), and their permissions before the umask.
     struct WriteAhead {
-        int folder = -1;
+        platform::NativeHandle folder = platform::NoHandle;
         unsigned mode = 0666;
     };
 

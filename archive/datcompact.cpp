@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -147,15 +144,13 @@ bool TDatFile::compactLocked(DatResult &result)
     // A compaction killed earlier left its file behind; it is ours to replace.
     const std::string newPath = sidefiles::compactionPath(m_fileName);
     platform::removeFile(newPath);
-    struct stat old {
-    };
-    const mode_t mode = ::fstat(m_archive.descriptor(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    platform::File compacted(::open(newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    // Made private, then given the archive's own permissions.
+    platform::File compacted = platform::createNew(newPath, 0600);
     if (!compacted.isOpen() || !compacted.tryLock(platform::File::Lock::Exclusive)) {
         fail(DatError::CannotCreateOutput, newPath + ": " + std::strerror(errno));
         return false;
     }
-    ::fchmod(compacted.descriptor(), mode); // the umask must not narrow the archive's permissions
+    m_archive.copyPermissionsTo(compacted); // the umask must not narrow the archive's permissions
     // The reason is taken before the clean-up, which may change errno.
     auto abandon = [&](bool failed, const std::string &detail) {
         if (failed)
@@ -189,7 +184,7 @@ bool TDatFile::compactLocked(DatResult &result)
         return abandon(true, newPath + ": " + std::strerror(errno));
     // The new file is locked before it takes the archive's name, so no other
     // Crateview can slip in between.
-    if (std::rename(newPath.c_str(), target.c_str()) != 0)
+    if (!platform::renameOverHeld(newPath, target, m_archive))
         return abandon(true, target + ": " + std::strerror(errno));
     platform::syncDirectory(folder);
     m_archive = std::move(compacted);

@@ -16,11 +16,14 @@
 #include "archive/selectionindex.h"
 #include "platform/directorytree.h"
 #include "platform/filecontent.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -62,9 +65,46 @@ struct ExtractVisit {
     // The bar advances here.
     bool step = false;
     // The record's folders and file name below the destination; none when the
-    // name leads outside it.
+    // name leads outside it or names what the system cannot hold.
     std::optional<std::vector<std::string>> components;
+    // Why there are no components.
+    std::string refusal;
 };
+
+namespace {
+
+// The earlier entry of the run whose file `visit` lands on, where names that
+// differ only in case name one file.
+std::optional<std::string> replacedEntry(
+    std::unordered_map<std::string, std::string> &writtenAs, const ExtractVisit &visit)
+{
+    std::string path;
+    for (const std::string &part : *visit.components)
+        path += part + '\\';
+    const auto [at, first] = writtenAs.try_emplace(gameorder::matchKey(path), visit.name);
+    if (first)
+        return std::nullopt;
+    return std::exchange(at->second, visit.name);
+}
+
+// The components of `name` on disk, or why it is not written.
+std::optional<std::vector<std::string>> diskComponents(const std::string &name, std::string &refusal)
+{
+    auto components = archivepath::fileComponents(name);
+    if (!components) {
+        refusal = "leads outside the destination";
+        return std::nullopt;
+    }
+    for (const std::string &part : *components) {
+        if (auto problem = platform::unholdableName(part)) {
+            refusal = std::move(*problem);
+            return std::nullopt;
+        }
+    }
+    return components;
+}
+
+} // namespace
 
 BodyLocation TDatFile::bodyOf(const DatRecord &record) const
 {
@@ -120,7 +160,7 @@ DatResult TDatFile::ExtractFiles(const std::vector<std::string> &selection, cons
         visit.name = record.EntryName();
         visit.where = bodyOf(record);
         visit.step = visited % step == 0;
-        visit.components = archivepath::fileComponents(visit.name);
+        visit.components = diskComponents(visit.name, visit.refusal);
         if (visit.components)
             neededBytes += record.EntryPacked() ? record.EntryRealSize() : record.EntryPackedSize();
         visits.push_back(std::move(visit));
@@ -164,9 +204,12 @@ std::string TDatFile::writeVisits(
     // reading thread stops before the folder is closed.
     const bool anyFile = std::any_of(
         visits.begin(), visits.end(), [](const ExtractVisit &visit) { return visit.components.has_value(); });
-    BodyPrefetcher prefetcher(
-        m_archive, std::move(jobs), PrefetchBudget, {anyFile ? tree.root() : -1, toTempFolder ? 0600u : 0666u});
+    BodyPrefetcher prefetcher(m_archive, std::move(jobs), PrefetchBudget,
+        {anyFile ? tree.root() : platform::NoHandle, toTempFolder ? 0600u : 0666u});
 
+    // Where names that differ only in case land on one file, the entry each
+    // file came from: a later one replaces it, as the game reads the later one.
+    std::unordered_map<std::string, std::string> writtenAs;
     // A "to all" answer holds for the rest of the run.
     bool askBeforeReplacing = !toTempFolder;
     bool replaceNone = false;
@@ -180,29 +223,35 @@ std::string TDatFile::writeVisits(
             m_host.stepProgress();
         BodyPrefetcher::Result body = prefetcher.next();
         if (!visit.components) {
-            m_host.reportSkipped(visit.name, "leads outside the destination");
+            m_host.reportSkipped(visit.name, visit.refusal);
             continue;
         }
         const std::vector<std::string> folders(visit.components->begin(), visit.components->end() - 1);
         const std::string &leaf = visit.components->back();
         const std::string outputPath = *archivepath::diskPathBelow(destFolder, visit.name);
         platform::DirectoryTree::Refusal refusal = platform::DirectoryTree::Refusal::None;
-        const int folder = tree.folder(folders, refusal);
+        const platform::NativeHandle folder = tree.folder(folders, refusal);
         if (refusal == platform::DirectoryTree::Refusal::LinkInTheWay
             || refusal == platform::DirectoryTree::Refusal::NotAFolder) {
             m_host.reportSkipped(visit.name, "a link or a file stands where a folder is needed");
             continue;
         }
         m_host.processMessages();
-        if (folder < 0) {
+        if (folder == platform::NoHandle) {
             fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(tree.error() ? tree.error() : errno));
             break;
         }
 
+        // The later of two entries that land on one file replaces the
+        // earlier without a question, as the game reads the later one.
+        const auto earlier = platform::NamesIgnoreCase ? replacedEntry(writtenAs, visit) : std::nullopt;
+        if (earlier)
+            m_host.reportSkipped(*earlier, "replaced by " + visit.name + ", which names the same file here");
         using Occupant = platform::DirectoryTree::Occupant;
         // A folder this run made holds only what this run wrote: nothing to ask about.
-        const Occupant occupant
-            = tree.lastFolderIsNew() ? Occupant::Nothing : platform::DirectoryTree::occupant(folder, leaf);
+        const Occupant occupant = earlier ? Occupant::File
+            : tree.lastFolderIsNew()      ? Occupant::Nothing
+                                          : platform::DirectoryTree::occupant(folder, leaf);
         if (occupant == Occupant::Folder) {
             fail(DatError::CannotCreateOutput, outputPath + ": " + reasonOf(EISDIR));
             break;
@@ -212,7 +261,7 @@ std::string TDatFile::writeVisits(
             m_host.reportSkipped(visit.name, "a pipe, socket or device stands at its name");
             continue;
         }
-        if (occupant != Occupant::Nothing && (replaceNone || askBeforeReplacing)) {
+        if (occupant != Occupant::Nothing && !earlier && (replaceNone || askBeforeReplacing)) {
             const ReplaceAnswer answer = replaceNone ? ReplaceAnswer::No : m_host.confirmReplace(outputPath);
             if (answer == ReplaceAnswer::Cancel) {
                 m_cancelRequested = true;
@@ -233,7 +282,7 @@ std::string TDatFile::writeVisits(
     return lastName;
 }
 
-void TDatFile::ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
+void TDatFile::ExtractEntry(platform::NativeHandle folder, const std::string &leaf, const std::string &outputPath,
     const ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
     bool toTempFolder, DatResult &result)
 {

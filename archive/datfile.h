@@ -205,7 +205,7 @@ private:
     std::string writeVisits(const std::vector<struct ExtractVisit> &visits, const std::string &destFolder,
         bool toTempFolder, DatResult &result);
     // Writes one record into `folder` under `leaf`.
-    void ExtractEntry(int folder, const std::string &leaf, const std::string &outputPath,
+    void ExtractEntry(platform::NativeHandle folder, const std::string &leaf, const std::string &outputPath,
         const struct ExtractVisit &visit, BodyPrefetcher::Result &body, BodyPrefetcher &prefetcher, bool nameTaken,
         bool toTempFolder, DatResult &result);
     // Counts a file written for `visit` and reports a damaged body.

@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace recoveryfile {
@@ -64,12 +61,11 @@ std::uint64_t getU64(const unsigned char *p)
 
 bool identityOf(const platform::File &archive, std::uint64_t &device, std::uint64_t &inode)
 {
-    struct stat st {
-    };
-    if (::fstat(archive.descriptor(), &st) != 0)
+    const auto stamp = archive.stamp();
+    if (!stamp)
         return false;
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
+    device = stamp->device;
+    inode = stamp->identity;
     return true;
 }
 
@@ -78,18 +74,7 @@ bool identityOf(const platform::File &archive, std::uint64_t &device, std::uint6
 // other user can replace a file of ours.
 bool trusted(const std::string &path)
 {
-    struct stat file {
-    };
-    struct stat folder {
-    };
-    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())
-        return false;
-    if (::stat(platform::parentDirectory(path).c_str(), &folder) != 0)
-        return false;
-    if ((folder.st_mode & S_ISVTX) != 0)
-        return true;
-    const bool ownedByUsOrRoot = folder.st_uid == ::geteuid() || folder.st_uid == 0;
-    return ownedByUsOrRoot && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return platform::isOwnRegularFile(path) && platform::isPrivateFolder(platform::parentDirectory(path));
 }
 
 // The saved bytes, when the recovery file is whole and names this archive.
@@ -158,13 +143,13 @@ bool save(const std::string &archivePath, const platform::File &archive, std::ui
     // the name is taken exclusively, so a link planted there is never followed.
     if (trusted(partPath))
         platform::removeFile(partPath);
-    platform::File part(::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    platform::File part = platform::createNew(partPath, 0600);
     if (!part.isOpen())
         return false;
     const bool written = part.write(image.data(), image.size()) && part.sync();
     part.close();
     // Renamed into place only when complete, so a recovery file is never half written.
-    if (!written || std::rename(partPath.c_str(), finalPath.c_str()) != 0) {
+    if (!written || !platform::renameReplacing(partPath, finalPath)) {
         const int error = errno; // the caller reports why the write failed, not the clean-up
         platform::removeFile(partPath);
         errno = error;

@@ -1,15 +1,12 @@
 #include "archive/sidefiles.h"
 
-#include <cstdlib>
+#include "platform/fileio.h"
 
 namespace sidefiles {
 
 std::string realArchivePath(const std::string &archivePath)
 {
-    char *resolved = ::realpath(archivePath.c_str(), nullptr);
-    const std::string real = resolved ? resolved : archivePath;
-    std::free(resolved);
-    return real;
+    return platform::realPath(archivePath).value_or(archivePath);
 }
 
 std::string recoveryPath(const std::string &archivePath)

@@ -9,13 +9,14 @@
 #include "cli/jsontext.h"
 #include "cli/terminalhost.h"
 #include "cli/terminaltext.h"
+#include "platform/console.h"
 #include "platform/fileio.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace cli {
 
@@ -79,7 +80,7 @@ int listArchive(const std::string &archive, const std::string &prefix, ListForma
     const bool asSpelled = std::any_of(records.begin(), records.end(),
         [&](const DatRecord &record) { return record.EntryName().starts_with(pattern); });
     // One record is always one line of five fields, whatever its name holds.
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool terminal = platform::isTerminal(stdout);
     std::string out;
     out.reserve(1 << 20);
     std::uint64_t listed = 0;

@@ -6,12 +6,12 @@
 #include "cli/terminalhost.h"
 #include "cli/terminaltext.h"
 #include "platform/dirwalk.h"
+#include "platform/fileio.h"
+#include "platform/paths.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -36,19 +36,17 @@ std::unique_ptr<TDatFile> openArchive(const std::string &path, int openExisting,
 
 std::string trimmedFolder(std::string folder)
 {
-    while (folder.size() > 1 && folder.back() == archivepath::DiskSeparator)
+    while (folder.size() > 1 && platform::PathSeparators.find(folder.back()) != std::string_view::npos)
         folder.pop_back();
     return folder;
 }
 
 bool canWalk(const std::string &folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
+    if (!platform::canListFolder(folder)) {
         std::fprintf(stderr, "Cannot open folder.\n%s: %s\n", escapeFor(stderr, folder).c_str(), std::strerror(errno));
         return false;
     }
-    ::close(descriptor);
     return true;
 }
 

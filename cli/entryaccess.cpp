@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -65,14 +63,15 @@ std::optional<EntryFile> EntryFile::open(const std::string &operand, int &code)
     if (mark == std::string::npos || !platform::fileExists(archive))
         return EntryFile(operand, {});
     const std::string name = operand.substr(mark + EntryMark.size());
-    std::string pattern = platform::systemTempFolder() + "/crateview-entry-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "Cannot create a temporary folder.\n%s: %s\n", pattern.c_str(), std::strerror(errno));
+    const std::string temporary = platform::systemTempFolder();
+    const std::optional<std::string> folder = platform::makeTemporaryFolder(temporary, "crateview-entry-");
+    if (!folder) {
+        std::fprintf(stderr, "Cannot create a temporary folder.\n%s: %s\n", temporary.c_str(), std::strerror(errno));
         code = ExitFailed;
         return std::nullopt;
     }
-    EntryFile copy(pattern + "/" + diskLeaf(name), pattern);
-    platform::File file(::open(copy.m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    EntryFile copy(*folder + archivepath::DiskSeparator + diskLeaf(name), *folder);
+    platform::File file = platform::createNew(copy.m_path, 0600);
     if (!file.isOpen()) {
         std::fprintf(stderr, "Cannot create %s: %s\n", copy.m_path.c_str(), std::strerror(errno));
         code = ExitFailed;
@@ -93,8 +92,8 @@ EntryFile::~EntryFile()
 {
     if (m_folder.empty())
         return;
-    ::unlink(m_path.c_str());
-    ::rmdir(m_folder.c_str());
+    platform::removeFile(m_path);
+    platform::removeEmptyFolder(m_folder);
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/commandtable.h"
 #include "cli/terminalhost.h"
+#include "platform/console.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +11,8 @@
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string> all(argv + 1, argv + argc);
+    platform::prepareStandardStreams();
+    const std::vector<std::string> all = platform::commandLineArguments(argc, argv);
     if (all.empty())
         return cli::usageError({}, "missing COMMAND");
     const std::string &first = all[0];

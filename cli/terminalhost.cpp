@@ -2,49 +2,26 @@
 
 #include "archive/datfile.h"
 #include "cli/terminaltext.h"
+#include "platform/console.h"
 
-#include <csignal>
 #include <cstdio>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-std::size_t terminalWidth()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
-        return size.ws_col;
-    return 80;
-}
 
 constexpr auto RedrawInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-TerminalHost::TerminalHost() : m_interactive(::isatty(STDERR_FILENO) == 1) { }
+TerminalHost::TerminalHost() : m_interactive(platform::isTerminal(stderr)) { }
 
 bool TerminalHost::interrupted()
 {
-    return g_interrupted != 0;
+    return platform::interrupted();
 }
 
 void TerminalHost::installInterruptHandlers()
 {
-    struct sigaction action {
-    };
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::catchInterrupts();
 }
 
 void TerminalHost::beginProgress()
@@ -89,7 +66,7 @@ void TerminalHost::endProgress()
 
 void TerminalHost::processMessages()
 {
-    if (g_interrupted && m_archive)
+    if (platform::interrupted() && m_archive)
         m_archive->RequestCancel();
 }
 
@@ -127,7 +104,7 @@ void TerminalHost::draw()
     const std::size_t filled = static_cast<std::size_t>(percent * BarWidth / 100);
     std::string line = m_caption + " [" + std::string(filled, '#') + std::string(BarWidth - filled, '-') + "] "
         + std::to_string(percent) + "% ";
-    const std::size_t width = terminalWidth() - 1;
+    const std::size_t width = platform::terminalWidth(stderr) - 1;
     std::string status = cli::escapeForTerminal(m_status);
     if (line.size() + status.size() > width)
         status = line.size() + 3 < width ? "..." + status.substr(status.size() - (width - line.size() - 3)) : "";

@@ -1,6 +1,6 @@
 #include "cli/terminaltext.h"
 
-#include <unistd.h>
+#include "platform/console.h"
 
 namespace cli {
 
@@ -107,7 +107,7 @@ void appendEscaped(std::string &out, std::string_view text, bool forTerminal)
 
 std::string escapeFor(std::FILE *stream, std::string_view text)
 {
-    return ::isatty(::fileno(stream)) == 1 ? escapeForTerminal(text) : escapeControls(text);
+    return platform::isTerminal(stream) ? escapeForTerminal(text) : escapeControls(text);
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/viewercommands.h"
 
+#include "archive/archivepath.h"
 #include "cli/commands.h"
 #include "cli/entryaccess.h"
 #include "cli/terminalhost.h"
@@ -12,7 +13,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 namespace cli {
@@ -51,7 +51,7 @@ int failed(const std::string &file, const std::string &why)
 // The first frame exactly as a single-frame viewer reads it; `file` names it in messages.
 int convertFirstFrame(const std::string &path, const std::string &file, const std::string &out)
 {
-    const crateview::TFrmFile frm{std::filesystem::path(path), keepGoing};
+    const crateview::TFrmFile frm{path, keepGoing};
     if (TerminalHost::interrupted())
         return interrupted();
     if (frm.error() == crateview::TFrmFile::Error::CannotRead) {
@@ -126,7 +126,7 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
             return failed(options.palette, "this is no palette of 256 colours.");
         palette = pal->colours;
     }
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = archivepath::diskFileName(path);
     const auto image = crateview::FrmImage::read(path, crateview::FrmImage::directionOfName(name), keepGoing);
     if (TerminalHost::interrupted())
         return interrupted();

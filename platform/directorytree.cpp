@@ -1,11 +1,6 @@
 #include "platform/directorytree.h"
 
-#include "platform/fileio.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/folderaccess.h"
 
 namespace platform {
 
@@ -13,57 +8,39 @@ namespace {
 
 constexpr std::size_t RecentFolders = 16;
 
-int openFolderAt(int directory, const std::string &name)
-{
-    int fd;
-    do {
-        fd = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 } // namespace
 
 DirectoryTree::DirectoryTree(const std::string &root, unsigned folderMode)
     : m_rootPath(root.empty() ? std::string(".") : root), m_folderMode(folderMode)
 { }
 
-bool DirectoryTree::openRoot()
-{
-    if (m_root >= 0)
-        return true;
-    // Every missing level from the top down; a failure shows when the root is opened.
-    for (std::size_t slash = m_rootPath.find('/', 1);; slash = m_rootPath.find('/', slash + 1)) {
-        const std::string level = m_rootPath.substr(0, slash);
-        if (::mkdir(level.c_str(), static_cast<mode_t>(m_folderMode)) != 0 && errno != EEXIST)
-            break;
-        if (slash == std::string::npos)
-            break;
-    }
-    m_root = ::open(m_rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    m_error = m_root < 0 ? errno : 0;
-    return m_root >= 0;
-}
-
-int DirectoryTree::root()
-{
-    return openRoot() ? m_root : -1;
-}
-
 DirectoryTree::~DirectoryTree()
 {
     for (const Open &open : m_recent)
-        ::close(open.fd);
-    if (m_root >= 0)
-        ::close(m_root);
+        folderaccess::close(open.handle);
+    if (m_root != NoHandle)
+        folderaccess::close(m_root);
 }
 
-int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &refusal)
+bool DirectoryTree::openRoot()
+{
+    if (m_root != NoHandle)
+        return true;
+    m_root = folderaccess::openRoot(m_rootPath, m_folderMode, m_error);
+    return m_root != NoHandle;
+}
+
+NativeHandle DirectoryTree::root()
+{
+    return openRoot() ? m_root : NoHandle;
+}
+
+NativeHandle DirectoryTree::folder(const std::vector<std::string> &components, Refusal &refusal)
 {
     refusal = Refusal::None;
     if (!openRoot()) {
         refusal = Refusal::Failed;
-        return -1;
+        return NoHandle;
     }
     m_lastFolderIsNew = false;
     if (components.empty())
@@ -75,25 +52,28 @@ int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &r
         if (at->key == key) {
             m_recent.splice(m_recent.begin(), m_recent, at);
             m_lastFolderIsNew = at->isNew;
-            return at->fd;
+            return at->handle;
         }
     }
 
-    int current = m_root;
+    NativeHandle current = m_root;
     bool created = false;
     for (const std::string &part : components) {
-        int next = openFolderAt(current, part);
+        using folderaccess::Outcome;
+        Outcome outcome = Outcome::Failed;
+        NativeHandle next = folderaccess::openBelow(current, part, outcome);
         created = false;
-        if (next < 0 && errno == ENOENT) {
-            created = ::mkdirat(current, part.c_str(), static_cast<mode_t>(m_folderMode)) == 0;
-            next = openFolderAt(current, part);
+        if (outcome == Outcome::Missing) {
+            created = folderaccess::makeBelow(current, part, m_folderMode);
+            next = folderaccess::openBelow(current, part, outcome);
         }
-        const int error = errno;
         if (current != m_root)
-            ::close(current);
-        if (next < 0) {
-            refusal = error == ELOOP ? Refusal::LinkInTheWay : error == ENOTDIR ? Refusal::NotAFolder : Refusal::Failed;
-            return -1;
+            folderaccess::close(current);
+        if (next == NoHandle) {
+            refusal = outcome == Outcome::Link   ? Refusal::LinkInTheWay
+                : outcome == Outcome::NotAFolder ? Refusal::NotAFolder
+                                                 : Refusal::Failed;
+            return NoHandle;
         }
         current = next;
     }
@@ -103,25 +83,10 @@ int DirectoryTree::folder(const std::vector<std::string> &components, Refusal &r
     m_lastFolderIsNew = isNew;
     m_recent.push_front({key, current, isNew});
     if (m_recent.size() > RecentFolders) {
-        ::close(m_recent.back().fd);
+        folderaccess::close(m_recent.back().handle);
         m_recent.pop_back();
     }
     return current;
-}
-
-DirectoryTree::Occupant DirectoryTree::occupant(int directory, const std::string &name)
-{
-    struct stat st {
-    };
-    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Occupant::Nothing;
-    if (S_ISREG(st.st_mode))
-        return Occupant::File;
-    if (S_ISLNK(st.st_mode))
-        return Occupant::Link;
-    if (S_ISDIR(st.st_mode))
-        return Occupant::Folder;
-    return Occupant::Special;
 }
 
 } // namespace platform

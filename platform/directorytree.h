@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/nativehandle.h"
+
 namespace platform {
 
 class DirectoryTree
@@ -23,35 +25,36 @@ public:
     DirectoryTree(const DirectoryTree &) = delete;
     DirectoryTree &operator=(const DirectoryTree &) = delete;
 
-    // The handle of the root, opened (and made) at the first call, or -1. It
-    // stays valid as long as the tree, and may be used on another thread.
-    int root();
+    // The handle of the root, opened (and made) at the first call, or
+    // NoHandle. It stays valid as long as the tree, and may be used on
+    // another thread.
+    NativeHandle root();
     // The errno of opening the root, 0 when it opened or was not needed yet.
     int error() const { return m_error; }
 
     enum class Refusal { None, LinkInTheWay, NotAFolder, Failed };
     // The handle of the folder `components` below the root, every missing
-    // level created; -1 and the reason when it cannot be had. The handle
-    // stays valid until the next call.
-    int folder(const std::vector<std::string> &components, Refusal &refusal);
+    // level created; NoHandle and the reason when it cannot be had. The
+    // handle stays valid until the next call.
+    NativeHandle folder(const std::vector<std::string> &components, Refusal &refusal);
     // The folder the last call to folder() gave was created by this tree:
     // whatever stands in it was put there by this run.
     bool lastFolderIsNew() const { return m_lastFolderIsNew; }
 
     enum class Occupant { Nothing, File, Link, Folder, Special };
     // What stands at `name` inside the folder `directory`, links not followed.
-    static Occupant occupant(int directory, const std::string &name);
+    static Occupant occupant(NativeHandle directory, const std::string &name);
 
 private:
     struct Open {
         std::string key;
-        int fd;
+        NativeHandle handle;
         bool isNew;
     };
     bool openRoot();
 
     std::string m_rootPath;
-    int m_root = -1;
+    NativeHandle m_root = NoHandle;
     int m_error = 0;
     unsigned m_folderMode;
     // The folders used last, most recent first: entries of one folder mostly

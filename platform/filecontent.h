@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/nativehandle.h"
+
 namespace platform {
 
 // The bytes of a regular file (a pipe, device or folder gives nothing), or
@@ -34,21 +36,20 @@ public:
     ReplacementFile(const ReplacementFile &) = delete;
     ReplacementFile &operator=(const ReplacementFile &) = delete;
 
-    // `directory` is an open folder descriptor (borrowed, not owned) and
+    // `directory` is an open folder handle (borrowed, not owned) and
     // `name` one component inside it. `mode` is the new file's permissions
     // before the umask.
-    static ReplacementFile create(int directory, const std::string &name, unsigned mode);
+    static ReplacementFile create(NativeHandle directory, const std::string &name, unsigned mode);
     // The same for a full path: the folder is opened without following a
     // link at its last component.
     static ReplacementFile create(const std::string &path, unsigned mode);
     // A file with no name yet, on the file system of the folder `directory`
     // (borrowed), named later by commitAt(). Dropped, it leaves nothing
-    // behind, not even after a crash. Not every file system can make one:
-    // then the result is not open.
-    static ReplacementFile createUnnamed(int directory, unsigned mode);
+    // behind, not even after a crash. Not every system and file system can
+    // make one (Windows cannot): then the result is not open.
+    static ReplacementFile createUnnamed(NativeHandle directory, unsigned mode);
 
-    bool isOpen() const { return m_fd >= 0; }
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_file != NoHandle; }
     // The errno of the last failure, 0 when none.
     int error() const { return m_errno; }
 
@@ -61,18 +62,18 @@ public:
     // otherwise linked under a temporary name and renamed over what stands
     // there, so a link at the name is replaced, never followed. `nameTaken`
     // says something is known to stand there, which saves the first try.
-    // False, and the name untouched, on failure. The descriptor stays open
+    // False, and the name untouched, on failure. The handle stays open
     // until the object is dropped, which may be on another thread: closing
     // costs as much as a small write. Only local file systems make unnamed
     // files, and they report a write that does not fit at write(), not at
     // close().
-    bool commitAt(int directory, const std::string &name, bool nameTaken);
+    bool commitAt(NativeHandle directory, const std::string &name, bool nameTaken);
     // Drops the new file; the name keeps what it had.
     void discard();
 
 private:
-    int m_fd = -1;
-    int m_directory = -1;
+    NativeHandle m_file = NoHandle;
+    NativeHandle m_directory = NoHandle;
     bool m_ownsDirectory = false;
     int m_errno = 0;
     std::string m_name;

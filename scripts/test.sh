@@ -2,8 +2,9 @@
 # Builds everything with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
 # tests offscreen), builds the engine, viewers and CLI once more without Qt
-# and runs their tests, builds the Debian package and checks it, and gives
-# each fuzzer a short run on its seed corpus.
+# and runs their tests, builds the Debian package and checks it, gives each
+# fuzzer a short run on its seed corpus, and builds the engine, viewers and
+# CLI for Windows and runs their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,3 +36,6 @@ scripts/check-package.sh build-package/crateview_*.deb
 echo "== Fuzzing the readers briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" archive
 scripts/fuzz.sh "${FUZZ_OTHER_SECONDS:-5}" dat1 msg frm
+
+echo "== Windows build (mingw-w64) and its tests under Wine"
+scripts/windows.sh

@@ -89,10 +89,10 @@ std::vector<std::uint8_t> withFileHeader(const std::vector<std::uint8_t> &dib)
 
 } // namespace
 
-TFrmFile::TFrmFile(const std::filesystem::path &fileName, const KeepGoing &keepGoing)
+TFrmFile::TFrmFile(const std::string &fileName, const KeepGoing &keepGoing)
 {
     bool stopped = false;
-    const auto fileData = platform::readWholeFile(fileName.string(), UINT64_MAX, [&] {
+    const auto fileData = platform::readWholeFile(fileName, UINT64_MAX, [&] {
         stopped = keepGoing && !keepGoing();
         return !stopped;
     });

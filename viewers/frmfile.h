@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace crateview {
@@ -25,8 +25,8 @@ public:
         Stopped, // `keepGoing` stopped the reading
     };
 
-    // Reads the file; on any failure the object is left without a bitmap.
-    explicit TFrmFile(const std::filesystem::path &fileName, const KeepGoing &keepGoing = {});
+    // Reads the file (a UTF-8 path); on any failure the object is left without a bitmap.
+    explicit TFrmFile(const std::string &fileName, const KeepGoing &keepGoing = {});
     // Same, from the bytes of a whole .frm file already in memory.
     explicit TFrmFile(std::span<const std::uint8_t> fileData);
     virtual ~TFrmFile() = default;

@@ -1,6 +1,18 @@
 #include "archive/archivepath.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A disk path written with '/' below the destination "/out", in the system's separators.
+std::string disk(std::string path)
+{
+    std::replace(path.begin() + (path.starts_with("/out") ? 4 : 0), path.end(), '/', archivepath::DiskSeparator);
+    return path;
+}
+
+} // namespace
 
 TEST(ArchivePath, DiskPathsStayBelowTheDestination)
 {
@@ -29,7 +41,7 @@ TEST(ArchivePath, DiskPathsStayBelowTheDestination)
     for (const Case &c : cases) {
         const auto path = archivepath::diskPathBelow("/out", c.name);
         if (c.expected)
-            EXPECT_EQ(path.value_or("<skipped>"), c.expected) << c.name;
+            EXPECT_EQ(path.value_or("<skipped>"), disk(c.expected)) << c.name;
         else
             EXPECT_FALSE(path.has_value()) << c.name << " -> " << path.value_or("");
     }
@@ -39,8 +51,8 @@ TEST(ArchivePath, FoldersAndSeparators)
 {
     EXPECT_EQ(archivepath::diskFolderBelow("/out", "A.TXT").value(), "/out");
     // An empty destination is the current folder, never the root.
-    EXPECT_EQ(archivepath::diskPathBelow("", "ART\\X.FRM").value(), "ART/X.FRM");
-    EXPECT_EQ(archivepath::diskFolderBelow("/out", "ART\\CRITTERS\\X.FRM").value(), "/out/ART/CRITTERS");
+    EXPECT_EQ(archivepath::diskPathBelow("", "ART\\X.FRM").value(), disk("ART/X.FRM"));
+    EXPECT_EQ(archivepath::diskFolderBelow("/out", "ART\\CRITTERS\\X.FRM").value(), disk("/out/ART/CRITTERS"));
     EXPECT_EQ(archivepath::fromDisk("art/critters/x.frm"), "art\\critters\\x.frm");
     EXPECT_EQ(archivepath::asFolder(""), "");
     EXPECT_EQ(archivepath::asFolder("data"), "data\\");

@@ -6,7 +6,9 @@
 #include "archive/sidefiles.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
+#ifndef _WIN32
 #include "childprocess.h"
+#endif
 #include "recordinghost.h"
 #include "testfiles.h"
 
@@ -234,6 +236,8 @@ namespace {
 
 // Kills `child` after `delay`, then opens the archive as the next `list`
 // would: it opens, and no recovery file is left beside it.
+#ifndef _WIN32
+// POSIX only: a forked child killed at a random moment.
 void killThenList(ChildProcess &child, std::chrono::microseconds delay, const std::string &path, int round)
 {
     child.waitForReport();
@@ -247,12 +251,15 @@ void killThenList(ChildProcess &child, std::chrono::microseconds delay, const st
     }
     EXPECT_FALSE(fileExists(sidefiles::recoveryPath(path))) << "round " << round;
 }
+#endif
 
 } // namespace
 
 // Each rename or delete rewrites the whole directory; a kill at any moment
 // must leave, once the next `list` has opened the archive, a file on disk that
 // holds the old directory or the new one, read apart from the engine.
+#ifndef _WIN32
+// POSIX only: a forked child killed at a random moment.
 TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectoryOnDisk)
 {
     ArchiveBuilder builder;
@@ -281,7 +288,10 @@ TEST_F(EditTest, RenamesKilledAtAnyMomentLeaveTheOldOrTheNewDirectoryOnDisk)
         EXPECT_NE(moving, moved) << "round " << round;
     }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a forked child killed at a random moment.
 TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
 {
     ArchiveBuilder builder;
@@ -315,7 +325,10 @@ TEST_F(EditTest, ADeleteKilledAtAnyMomentLeavesTheOldOrTheNewDirectoryOnDisk)
     }
     EXPECT_TRUE(sawOld);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a forked child killed at a random moment.
 TEST_F(EditTest, ACompactionKilledAtAnyMomentLeavesTheOldOrTheCompactedArchive)
 {
     ArchiveBuilder builder;
@@ -363,3 +376,4 @@ TEST_F(EditTest, ACompactionKilledAtAnyMomentLeavesTheOldOrTheCompactedArchive)
         }
     }
 }
+#endif

@@ -4,11 +4,15 @@
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
+#include "platform/paths.h"
+#ifndef _WIN32
 #include "childprocess.h"
+#endif
 #include "recordinghost.h"
 #include "testfiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,13 +20,27 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <thread>
 
 using namespace testsupport;
 
 namespace {
+
+// Where names that differ only in case name one file, the folders of a run
+// keep the spelling of the first entry that made them.
+std::vector<std::string> foldedWhereNamesIgnoreCase(std::vector<std::string> paths)
+{
+    if (platform::NamesIgnoreCase)
+        for (std::string &path : paths)
+            std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    return paths;
+}
 
 class ExtractTest : public ArchiveFixture
 {
@@ -136,9 +154,9 @@ TEST_F(ExtractTest, SelectionItemsPickTheirRecords)
         ASSERT_FALSE(dat.ErrorPending()) << c.what;
         const std::string dest = caseScratch.at("out");
         const DatResult result = dat.ExtractFiles(c.selection, dest);
-        EXPECT_EQ(result.lastPath, c.result.empty() ? "" : dest + "/" + c.result) << c.what;
+        EXPECT_EQ(result.lastPath, c.result.empty() ? "" : caseScratch.at("out/" + c.result)) << c.what;
         EXPECT_FALSE(result.error) << c.what;
-        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        EXPECT_EQ(foldedWhereNamesIgnoreCase(filesBelow(dest)), foldedWhereNamesIgnoreCase(c.written)) << c.what;
         EXPECT_EQ(result.unmatched, c.unmatched) << c.what;
         EXPECT_EQ(caseHost.begins, 1) << c.what;
         EXPECT_EQ(caseHost.ends, 1) << c.what;
@@ -333,6 +351,8 @@ TEST_F(ExtractTest, AZeroChecksumMeansNoneWasStored)
         EXPECT_EQ(dat.VerifyEntry(record), "") << record.EntryName();
 }
 
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
 {
     const mode_t previous = ::umask(022);
@@ -352,9 +372,12 @@ TEST_F(ExtractTest, OnlyViewingCopiesArePrivate)
         EXPECT_EQ(normal.st_mode & 0777, 0644u) << name;
     }
 }
+#endif
 
 // A folder at a file's name stops the run; anything but a folder where a
 // folder is needed is left alone and reported, and the run goes on.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
 {
     const struct {
@@ -394,7 +417,7 @@ TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
         dat.ExtractFiles({}, dest);
         EXPECT_EQ(dat.ErrorPending(), c.stopped) << c.what;
         EXPECT_EQ(caseHost.skipped, c.skipped) << c.what;
-        EXPECT_EQ(filesBelow(dest), c.written) << c.what;
+        EXPECT_EQ(foldedWhereNamesIgnoreCase(filesBelow(dest)), foldedWhereNamesIgnoreCase(c.written)) << c.what;
         if (c.stopped) {
             EXPECT_EQ(dat.ErrorCode(), 5) << c.what;
             dat.ShowError();
@@ -403,7 +426,10 @@ TEST_F(ExtractTest, WhatStandsInTheWayIsNeverWrittenThrough)
         EXPECT_FALSE(fileExists(caseScratch.at("outside/X.FRM"))) << c.what;
     }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
 {
     const std::string content = textLikeBytes(100000, 6);
@@ -428,7 +454,10 @@ TEST_F(ExtractTest, AWriteThatFailsStopsTheRunAndLeavesTheOldFileAsItWas)
     EXPECT_EQ(readFile(out("BIG.BIN")), "the user's own file");
     EXPECT_EQ(namesIn(out()), std::vector<std::string>{"BIG.BIN"});
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: Windows has no unnamed files, so nothing is written ahead there.
 // While the writer is behind, the reading thread writes the files ahead and
 // the writer only names them. A writer held up at its first file lets the
 // reader get that far ahead.
@@ -441,10 +470,13 @@ void holdUpAtFirstFile(RecordingHost &host)
     };
 }
 } // namespace
+#endif
 
 // Files written ahead keep every rule of a file written by name: a link at
 // the name is replaced, not followed, an old file is replaced whole, and no
 // temporary name is left.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
 {
     const std::string big = textLikeBytes(300000, 8);
@@ -466,9 +498,12 @@ TEST_F(ExtractTest, FilesWrittenAheadReplaceWhatStandsAtTheirNames)
     EXPECT_EQ(namesIn(out()).size(), 43u);
     EXPECT_EQ(filesBelow(out()).size(), 43u);
 }
+#endif
 
 // Files written ahead of a cancel never take their names: the run keeps the
 // files up to the record whose pump saw it, and nothing else shows.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
 {
     TDatFile &dat = open(numbered(100));
@@ -485,10 +520,13 @@ TEST_F(ExtractTest, ACancelLeavesNoFileWrittenAhead)
     EXPECT_EQ(names.front(), "F000.TXT");
     EXPECT_EQ(names.back(), "F039.TXT");
 }
+#endif
 
 // A folder below the destination on a file system of its own: files made
 // ahead on the destination's cannot take their names there, and are written
 // there by name instead, as are the files after them.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
 {
     const std::string big = textLikeBytes(300000, 7);
@@ -514,9 +552,12 @@ TEST_F(ExtractTest, AFolderOnAnotherFileSystemBelowTheDestinationGetsItsFiles)
     EXPECT_EQ(readFile(out("C.TXT")), "c");
     EXPECT_EQ(namesIn(out("ART")).size(), 40u);
 }
+#endif
 
 // A file made ahead holds a descriptor until it is named: a run of many small
 // files stays well below what a process may open.
+#ifndef _WIN32
+// POSIX only: permission bits and the umask, a forked child under resource limits, a mounted small disk.
 TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
 {
     open(numbered(2000));
@@ -538,3 +579,4 @@ TEST_F(ExtractTest, ManySmallFilesNeverRunOutOfDescriptors)
     EXPECT_EQ(child.wait().report, "");
     EXPECT_EQ(filesBelow(out()).size(), 2000u);
 }
+#endif

@@ -3,14 +3,20 @@
 
 #include "archive/datfile.h"
 #include "archivebuilder.h"
+#ifndef _WIN32
 #include "childprocess.h"
+#endif
 #include "dat1builder.h"
 #include "recordinghost.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace testsupport;
 
@@ -168,6 +174,8 @@ TEST(FormatOpen, MissingArchiveCannotBeOpened)
 
 // A game installed by root, a read-only medium, a file of mode 444: it is
 // browsed, listed and extracted, and every command that writes says why not.
+#ifndef _WIN32
+// POSIX only: mode 0444 and a forked child running as another user.
 TEST(FormatOpen, AnArchiveThatCannotBeWrittenOpensReadOnly)
 {
     ScratchFolder scratch;
@@ -203,6 +211,7 @@ TEST(FormatOpen, AnArchiveThatCannotBeWrittenOpensReadOnly)
         "read-only extracted | Cannot open file. | " + path + ": This archive is read-only. | Cannot open file.");
     EXPECT_EQ(readFile(path), bytes);
 }
+#endif
 
 TEST(FormatOpen, ImportingAbcIntoANewArchiveGivesTheWorkedExample)
 {

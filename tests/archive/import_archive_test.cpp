@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
 
 using namespace testsupport;
 
@@ -189,11 +188,15 @@ TEST_F(ImportArchiveTest, TheArchiveItselfIsRefusedByAnyPath)
 {
     TDatFile &dat = open(ArchiveBuilder().stored("A.TXT", "a").compressed("B.MSG", textLikeBytes(5000, 9)));
     const std::string before = readFile(path);
-    ASSERT_EQ(::link(path.c_str(), scratch.at("HARD.DAT").c_str()), 0);
-    std::filesystem::create_symlink(path, scratch.at("SOFT.DAT"));
+    std::filesystem::create_hard_link(path, scratch.at("HARD.DAT"));
+    // Wine makes no symbolic links: the link is left out there.
+    std::error_code noLink;
+    std::filesystem::create_symlink(path, scratch.at("SOFT.DAT"), noLink);
     std::filesystem::create_directory(scratch.at("sub"));
-    for (const std::string &other :
-        {path, scratch.at("HARD.DAT"), scratch.at("SOFT.DAT"), scratch.at("sub/../TARGET.DAT")}) {
+    std::vector<std::string> others = {path, scratch.at("HARD.DAT"), scratch.at("sub/../TARGET.DAT")};
+    if (!noLink)
+        others.push_back(scratch.at("SOFT.DAT"));
+    for (const std::string &other : others) {
         host = RecordingHost();
         dat.ImportArchive(other, "COPY\\");
         dat.ShowError();

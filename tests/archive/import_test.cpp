@@ -12,11 +12,27 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 using namespace testsupport;
+
+namespace {
+
+// Root may read any file, and permission bits forbid no reading on Windows.
+bool readsEveryFile()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+} // namespace
 
 namespace {
 
@@ -288,8 +304,8 @@ TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
     };
     for (const unsigned workers : {0u, 2u}) {
         for (const auto &c : cases) {
-            if (std::string(c.what) == "unreadable file" && ::geteuid() == 0) {
-                std::cout << "Not checked as root, who may read any file: " << c.what << "\n";
+            if (std::string(c.what) == "unreadable file" && readsEveryFile()) {
+                std::cout << "Not checked where every file may be read: " << c.what << "\n";
                 continue;
             }
             TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
@@ -360,7 +376,10 @@ TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn
 {
     const std::string base = scratch.at("mod");
     const std::string good = diskFile("mod/art/ok.txt", "ok");
+#ifndef _WIN32
+    // A backslash in a disk name: on Windows it separates folders.
     const std::string backslash = diskFile("mod/art/sub\\f.txt", "f");
+#endif
     const struct {
         const char *what;
         std::vector<std::string> files;
@@ -369,8 +388,10 @@ TEST_F(ImportTest, NamesThatExtractionWouldRefuseAreReportedAndTheOtherFilesGoOn
         std::vector<std::string> names;
         std::vector<std::string> skipped;
     } cases[] = {
+#ifndef _WIN32
         {"a \\ in a disk name below the folder", {good, backslash}, base, "", {"art\\ok.txt"}, {backslash}},
         {"a \\ in a picked file's name", {good, backslash}, "0", "", {"ok.txt"}, {backslash}},
+#endif
         {"a folder that climbs out", {good}, "0", "..\\..\\", {}, {good}},
         {"a . folder", {good}, base, ".\\", {}, {good}},
         {"an empty folder name", {good}, base, "data\\\\", {}, {good}},

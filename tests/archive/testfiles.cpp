@@ -1,13 +1,17 @@
 #include "testfiles.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -15,10 +19,22 @@ namespace testsupport {
 
 ScratchFolder::ScratchFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "crateview-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "cannot create a scratch folder from " << pattern;
-    m_path = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const fs::path folder = fs::temp_directory_path() / ("crateview-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(folder, error))
+            m_path = folder.string();
+    }
+    if (m_path.empty())
+        ADD_FAILURE() << "cannot create a scratch folder in " << fs::temp_directory_path();
+}
+
+std::string ScratchFolder::at(const std::string &relative) const
+{
+    std::string path = m_path + platform::PathSeparator + relative;
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator);
+    return path;
 }
 
 ScratchFolder::~ScratchFolder()
@@ -40,17 +56,22 @@ std::string readFile(const std::string &path)
     return bytes;
 }
 
-SmallDisk::SmallDisk(const std::string &folder, std::size_t bytes) : m_folder(folder)
+SmallDisk::SmallDisk(const std::string &folder, [[maybe_unused]] std::size_t bytes) : m_folder(folder)
 {
     fs::create_directories(folder);
+    // Windows has no small file system that a test could make.
+#ifndef _WIN32
     const std::string options = "size=" + std::to_string(bytes);
     m_mounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+#endif
 }
 
 SmallDisk::~SmallDisk()
 {
+#ifndef _WIN32
     if (m_mounted)
         ::umount2(m_folder.c_str(), MNT_DETACH);
+#endif
 }
 
 void writeFile(const std::string &path, const std::string &bytes)

@@ -22,8 +22,8 @@ public:
     ScratchFolder &operator=(const ScratchFolder &) = delete;
 
     const std::string &path() const { return m_path; }
-    // A path below the folder; `relative` uses '/'.
-    std::string at(const std::string &relative) const { return m_path + "/" + relative; }
+    // A path below the folder in the system's separators; `relative` uses '/'.
+    std::string at(const std::string &relative) const;
 
 private:
     std::string m_path;

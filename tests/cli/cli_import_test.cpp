@@ -41,6 +41,8 @@ protected:
     std::string archive;
 };
 
+#ifndef _WIN32
+// POSIX only here: making a link on Windows takes a privilege, and Wine makes none.
 TEST_F(CliImportTest, ALinkToAFolderOutsideIsReportedAndNotFollowed)
 {
     writeFile(scratch.at("secret/id_rsa"), "key");
@@ -51,7 +53,10 @@ TEST_F(CliImportTest, ALinkToAFolderOutsideIsReportedAndNotFollowed)
     EXPECT_EQ(run.err, "Skipped (a link to a folder): " + scratch.at("mod/linkdir") + "\n");
     EXPECT_EQ(listed(), std::vector<std::string>{"art\\a.frm"});
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only here: making a link on Windows takes a privilege, and Wine makes none.
 TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
 {
     makeLinkLadder(scratch.at("ladder"), 25);
@@ -60,10 +65,10 @@ TEST_F(CliImportTest, ALadderOfLinksToFoldersIsWalkedOnce)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 48) << run.err;
     EXPECT_EQ(listed().size(), 25u);
 }
+#endif
 
 TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
 {
-    writeFile(scratch.at("src/art/sub\\f.txt"), "f");
     writeFile(scratch.at("src/art/ok.txt"), "ok");
     writeFile(scratch.at("y.txt"), "y");
 
@@ -73,6 +78,9 @@ TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
         "Skipped (extraction would refuse its name in the archive, ..\\..\\y.txt): " + scratch.at("y.txt") + "\n");
     EXPECT_TRUE(listed().empty());
 
+#ifndef _WIN32
+    // A backslash in a disk name: on Windows it separates folders.
+    writeFile(scratch.at("src/art/sub\\f.txt"), "f");
     const CliRun backslash = runCli({"add", archive, "--from", scratch.at("src")});
     EXPECT_EQ(backslash.exitCode, 1);
     EXPECT_EQ(backslash.err,
@@ -81,6 +89,7 @@ TEST_F(CliImportTest, NamesThatExtractionWouldRefuseAreReportedAndNotStored)
     EXPECT_EQ(listed(), std::vector<std::string>{"art\\ok.txt"});
     ASSERT_EQ(runCli({"extract", archive, scratch.at("out")}).exitCode, 0);
     EXPECT_EQ(filesBelow(scratch.at("out")), std::vector<std::string>{"art/ok.txt"});
+#endif
 }
 
 TEST_F(CliImportTest, AnEmptyFileIsAddedAndAMissingOneIsNamed)

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace testsupport;
 
@@ -154,6 +156,8 @@ TEST_F(CliTest, ReadersShareAndWritersNeedTheArchiveAlone)
     EXPECT_EQ(runCli({"delete", archive, "A.TXT"}).exitCode, 0);
 }
 
+#ifndef _WIN32
+// POSIX only: mode 0444 and running as another user; links, hard links and pipes in the destination.
 TEST_F(CliTest, AnArchiveThatCannotBeWrittenIsReadButNotChanged)
 {
     addFile("A.TXT", "a");
@@ -175,6 +179,7 @@ TEST_F(CliTest, AnArchiveThatCannotBeWrittenIsReadButNotChanged)
     }
     EXPECT_EQ(readFile(archive), before);
 }
+#endif
 
 TEST_F(CliTest, CheckFindsDamagedBodiesAndAcceptsAMissingChecksum)
 {
@@ -290,6 +295,8 @@ TEST_F(CliTest, AddNamesFilesThatOneImportGaveTheSameName)
 
 // Links, hard links and pipes already in the destination: nothing is written
 // through them, and the run says what it left alone.
+#ifndef _WIN32
+// POSIX only: mode 0444 and running as another user; links, hard links and pipes in the destination.
 TEST_F(CliTest, ExtractionNeverWritesThroughWhatIsInTheDestination)
 {
     addFile("ART/X.TXT", "x");
@@ -319,6 +326,7 @@ TEST_F(CliTest, ExtractionNeverWritesThroughWhatIsInTheDestination)
     EXPECT_EQ(readFile(dest + "/Y.TXT"), "new y");
     EXPECT_EQ(readFile(dest + "/Z.TXT"), "new z");
 }
+#endif
 
 // A disk that cannot take the files: refused before anything is written, or,
 // forced, every file that does not fit leaves the old one as it was.
@@ -415,7 +423,16 @@ TEST_F(CliTest, NamesWithControlBytesAreEscapedWhereverTheyArePrinted)
             "E\\x7F\\x08.TXT", "caf\xc3\xa9\xff.txt", "..\\\\x1B[2J.TXT"}));
 
     const CliRun extracted = runCli({"extract", archive, scratch.at("out")});
+#ifdef _WIN32
+    // Windows holds no file whose name has a control character.
+    const std::string control = "Skipped (a control character in its name): ";
+    EXPECT_EQ(extracted.err,
+        control + "A\\x1B]0;owned\\x07.TXT\n" + control + "B\\x09forged\\x091\\x091\\x090\\x0AC.TXT\n" + control
+            + "D\\x0D.TXT\n" + control
+            + "E\\x7F\\x08.TXT\nSkipped (leads outside the destination): ..\\\\x1B[2J.TXT\n");
+#else
     EXPECT_EQ(extracted.err, "Skipped (leads outside the destination): ..\\\\x1B[2J.TXT\n");
+#endif
     const CliRun deleted = runCli({"delete", archive, "\x1b[2J"});
     EXPECT_EQ(deleted.err, "Nothing in the archive is named \\x1B[2J.\n");
 }

@@ -40,9 +40,9 @@ Png decodePng(const std::string &png)
     const auto idat = png.find("IDAT");
     const std::string packed = png.substr(idat + 4, bigEndian32(png, idat - 4));
     std::string raw((picture.width + 1) * picture.height, '\0');
-    uLongf rawSize = raw.size();
+    auto rawSize = static_cast<uLongf>(raw.size());
     if (uncompress(reinterpret_cast<Bytef *>(raw.data()), &rawSize, reinterpret_cast<const Bytef *>(packed.data()),
-            packed.size())
+            static_cast<uLong>(packed.size()))
         != Z_OK)
         return {};
     for (std::uint32_t y = 0; y < picture.height; ++y)
@@ -122,9 +122,9 @@ TEST(CliFrm, WritesTheFrameAsBmpOrPng)
     ASSERT_NE(idat, std::string::npos);
     const std::string packed = png.substr(idat + 4, bigEndian32(png, idat - 4));
     std::string raw(3 * 11, '\0');
-    uLongf rawSize = raw.size();
+    auto rawSize = static_cast<uLongf>(raw.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(raw.data()), &rawSize,
-                  reinterpret_cast<const Bytef *>(packed.data()), packed.size()),
+                  reinterpret_cast<const Bytef *>(packed.data()), static_cast<uLong>(packed.size())),
         Z_OK);
     // Top row first, each behind its filter byte.
     EXPECT_EQ(raw.substr(0, 11), std::string("\0\0\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11));

@@ -81,7 +81,7 @@ TEST(FrmFile, ReadsOnlyTheFirstFrameFromDisk)
     file.insert(file.end(), secondFrame.begin() + 62, secondFrame.end());
     const TempFile onDisk(file);
 
-    const TFrmFile frm(onDisk.path());
+    const TFrmFile frm(onDisk.path().string());
 
     ASSERT_TRUE(frm.isValid());
     EXPECT_EQ(frm.frameWidth(), 2);
@@ -92,7 +92,7 @@ TEST(FrmFile, ReadsOnlyTheFirstFrameFromDisk)
 TEST(FrmFile, AcceptsFileThatEndsRightAfterTheFrame)
 {
     const TempFile onDisk(MakeFrm(3, 2, Sequence(6)));
-    EXPECT_TRUE(TFrmFile(onDisk.path()).isValid());
+    EXPECT_TRUE(TFrmFile(onDisk.path().string()).isValid());
 }
 
 TEST(FrmFile, ReadsSizesHighByteFirst)
@@ -217,7 +217,7 @@ class FrmFileRejects : public testing::TestWithParam<RejectCase>
 TEST_P(FrmFileRejects, GivesNoBitmap)
 {
     const TempFile onDisk(GetParam().file);
-    const TFrmFile frm(onDisk.path());
+    const TFrmFile frm(onDisk.path().string());
     EXPECT_FALSE(frm.isValid());
     EXPECT_EQ(frm.error(), GetParam().error);
     EXPECT_TRUE(frm.pixels().empty());
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, FrmFileRejects,
 
 TEST(FrmFile, MissingFileGivesNoBitmap)
 {
-    const TFrmFile frm(std::filesystem::temp_directory_path() / "crateview-no-such-file.frm");
+    const TFrmFile frm((std::filesystem::temp_directory_path() / "crateview-no-such-file.frm").string());
     EXPECT_FALSE(frm.isValid());
     EXPECT_EQ(frm.error(), TFrmFile::Error::CannotRead);
     EXPECT_TRUE(frm.frameBitmap().empty());

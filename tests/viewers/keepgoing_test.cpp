@@ -136,8 +136,8 @@ TEST(KeepGoing, APngWrittenInPiecesHoldsEveryPixel)
         | static_cast<std::size_t>(std::uint8_t(bytes[idat - 3])) << 16
         | static_cast<std::size_t>(std::uint8_t(bytes[idat - 2])) << 8 | std::uint8_t(bytes[idat - 1]);
     std::vector<std::uint8_t> raw((static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height) + 1);
-    uLongf rawSize = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &rawSize, png.data() + idat + 4, length), Z_OK);
+    auto rawSize = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, png.data() + idat + 4, static_cast<uLong>(length)), Z_OK);
     ASSERT_EQ(rawSize, raw.size() - 1);
     for (int y = 0; y < height; ++y) {
         const auto row = raw.begin() + y * (width + 1);

@@ -1,7 +1,10 @@
+// Disk files on POSIX systems: descriptors, open-file-description locks.
+
 #include "platform/fileio.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,17 +82,20 @@ File::~File()
     close();
 }
 
-File::File(File &&other) noexcept : m_fd(other.m_fd)
+File::File(File &&other) noexcept : m_handle(other.m_handle), m_lock(other.m_lock)
 {
-    other.m_fd = -1;
+    other.m_handle = NoHandle;
+    other.m_lock = Lock::None;
 }
 
 File &File::operator=(File &&other) noexcept
 {
     if (this != &other) {
         close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
+        m_handle = other.m_handle;
+        m_lock = other.m_lock;
+        other.m_handle = NoHandle;
+        other.m_lock = Lock::None;
     }
     return *this;
 }
@@ -98,7 +104,7 @@ std::optional<std::uint64_t> File::size() const
 {
     struct stat st {
     };
-    if (::fstat(m_fd, &st) != 0)
+    if (::fstat(m_handle, &st) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -117,7 +123,7 @@ std::optional<FileStamp> File::stamp() const
 {
     struct stat status {
     };
-    if (::fstat(m_fd, &status) != 0)
+    if (::fstat(m_handle, &status) != 0)
         return std::nullopt;
     return stampFrom(status);
 }
@@ -136,7 +142,7 @@ std::optional<std::size_t> File::readSomeAt(void *buffer, std::size_t length, st
     auto *out = static_cast<char *>(buffer);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(m_handle, out + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -158,29 +164,29 @@ bool File::readAt(void *buffer, std::size_t length, std::uint64_t offset) const
 bool File::writeAt(const void *data, std::size_t length, std::uint64_t offset)
 {
     return writeFully(data, length, [this, offset](const char *from, std::size_t count, std::size_t done) {
-        return ::pwrite(m_fd, from, count, static_cast<off_t>(offset + done));
+        return ::pwrite(m_handle, from, count, static_cast<off_t>(offset + done));
     });
 }
 
 bool File::write(const void *data, std::size_t length)
 {
-    return writeFully(
-        data, length, [this](const char *from, std::size_t count, std::size_t) { return ::write(m_fd, from, count); });
+    return writeFully(data, length,
+        [this](const char *from, std::size_t count, std::size_t) { return ::write(m_handle, from, count); });
 }
 
 bool File::truncate(std::uint64_t length)
 {
-    return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+    return ::ftruncate(m_handle, static_cast<off_t>(length)) == 0;
 }
 
 bool File::sync()
 {
-    return ::fsync(m_fd) == 0;
+    return ::fsync(m_handle) == 0;
 }
 
 void File::startWriteback(std::uint64_t offset, std::uint64_t length)
 {
-    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(m_handle, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 bool File::tryLock(Lock lock)
@@ -195,16 +201,19 @@ bool File::tryLock(Lock lock)
     request.l_len = 0;
     int result;
     do {
-        result = ::fcntl(m_fd, F_OFD_SETLK, &request);
+        result = ::fcntl(m_handle, F_OFD_SETLK, &request);
     } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        m_lock = lock;
     return result == 0;
 }
 
 void File::close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_handle >= 0) {
+        ::close(m_handle);
+        m_handle = NoHandle;
+        m_lock = Lock::None;
     }
 }
 
@@ -228,8 +237,8 @@ bool sameFile(const File &a, const File &b)
     };
     struct stat second {
     };
-    return ::fstat(a.descriptor(), &first) == 0 && ::fstat(b.descriptor(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
 File createExclusive(const std::string &path)
@@ -250,6 +259,18 @@ File openForReading(const std::string &path)
         return {};
     }
     return File(fd);
+}
+
+File createNew(const std::string &path, unsigned mode)
+{
+    return File(retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, static_cast<mode_t>(mode)));
+}
+
+bool File::copyPermissionsTo(File &to) const
+{
+    struct stat st {
+    };
+    return ::fstat(m_handle, &st) == 0 && ::fchmod(to.m_handle, st.st_mode & 07777) == 0;
 }
 
 File createReplacing(const std::string &path, bool privateMode)
@@ -279,7 +300,7 @@ bool copyRange(const File &from, std::uint64_t fromOffset, File &to, std::uint64
     auto inAt = static_cast<off_t>(fromOffset);
     auto outAt = static_cast<off_t>(toOffset);
     while (length > 0) {
-        const ssize_t n = ::copy_file_range(from.descriptor(), &inAt, to.descriptor(), &outAt,
+        const ssize_t n = ::copy_file_range(from.handle(), &inAt, to.handle(), &outAt,
             static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30)), 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -344,6 +365,50 @@ bool removeFile(const std::string &path)
     return ::unlink(path.c_str()) == 0;
 }
 
+std::optional<std::string> makeTemporaryFolder(const std::string &parent, const std::string &prefix)
+{
+    std::string pattern = parent + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return pattern;
+}
+
+bool removeEmptyFolder(const std::string &path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
+
+bool renameReplacing(const std::string &from, const std::string &to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool renameOverHeld(const std::string &from, const std::string &to, File &)
+{
+    return renameReplacing(from, to);
+}
+
+bool isPrivateFolder(const std::string &path)
+{
+    struct stat folder {
+    };
+    if (::stat(path.c_str(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & S_ISVTX) != 0)
+        return true;
+    const bool ownedByUsOrRoot = folder.st_uid == ::geteuid() || folder.st_uid == 0;
+    return ownedByUsOrRoot && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool canListFolder(const std::string &path)
+{
+    const int descriptor = retryOpen(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
 bool syncDirectory(const std::string &directory)
 {
     const int fd = retryOpen(directory.c_str(), O_RDONLY | O_DIRECTORY);
@@ -362,6 +427,16 @@ std::string parentDirectory(const std::string &path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+std::optional<std::string> realPath(const std::string &path)
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string real = resolved;
+    std::free(resolved);
+    return real;
 }
 
 std::string systemTempFolder()
