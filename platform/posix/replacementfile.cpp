@@ -32,36 +32,6 @@ ReplacementFile::~ReplacementFile()
     discard();
 }
 
-ReplacementFile::ReplacementFile(ReplacementFile &&other) noexcept
-    : m_file(other.m_file),
-      m_directory(other.m_directory),
-      m_ownsDirectory(other.m_ownsDirectory),
-      m_errno(other.m_errno),
-      m_name(std::move(other.m_name)),
-      m_temporaryName(std::move(other.m_temporaryName))
-{
-    other.m_file = NoHandle;
-    other.m_directory = NoHandle;
-    other.m_ownsDirectory = false;
-}
-
-ReplacementFile &ReplacementFile::operator=(ReplacementFile &&other) noexcept
-{
-    if (this != &other) {
-        discard();
-        m_file = other.m_file;
-        m_directory = other.m_directory;
-        m_ownsDirectory = other.m_ownsDirectory;
-        m_errno = other.m_errno;
-        m_name = std::move(other.m_name);
-        m_temporaryName = std::move(other.m_temporaryName);
-        other.m_file = NoHandle;
-        other.m_directory = NoHandle;
-        other.m_ownsDirectory = false;
-    }
-    return *this;
-}
-
 ReplacementFile ReplacementFile::create(NativeHandle directory, const std::string &name, unsigned mode)
 {
     ReplacementFile file;

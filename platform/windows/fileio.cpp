@@ -145,24 +145,6 @@ File::~File()
     close();
 }
 
-File::File(File &&other) noexcept : m_handle(other.m_handle), m_lock(other.m_lock)
-{
-    other.m_handle = NoHandle;
-    other.m_lock = Lock::None;
-}
-
-File &File::operator=(File &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = other.m_handle;
-        m_lock = other.m_lock;
-        other.m_handle = NoHandle;
-        other.m_lock = Lock::None;
-    }
-    return *this;
-}
-
 std::optional<std::uint64_t> File::size() const
 {
     LARGE_INTEGER size{};
