@@ -18,6 +18,6 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("crateview")));
     const QString archive = archiveArgument(QApplication::arguments());
     desktop::QtUserDialogs dialogs;
-    desktop::XdgLauncher launcher;
-    return runMainWindow(dialogs, launcher, archive, [] { return QApplication::exec(); });
+    const std::unique_ptr<desktop::Launcher> launcher = desktop::systemLauncher();
+    return runMainWindow(dialogs, *launcher, archive, [] { return QApplication::exec(); });
 }

@@ -16,8 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One program file with no DLLs of the compiler's beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# zlib is linked into the programs; the compiler's runtime libraries are
+# DLLs, shared with Qt's (see cmake/windows-runtime.cmake).
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # Wine of the build's own (a prefix beside it), quiet and without a display,

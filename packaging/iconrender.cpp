@@ -1,6 +1,8 @@
-// Renders the program's SVG icon to a square PNG of one size, so the icon theme
-// gets pixel sizes from the one drawing at build time.
+// Renders an SVG drawing to a square PNG of one size: the icon theme's pixel
+// sizes of the program's icon, and the window's pictures
+// (scripts/render-pictures.sh).
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,6 +15,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: crateview-iconrender ICON.svg SIZE OUT.png\n");
         return 2;
     }
+    // Drawings with text need the fonts, which come with an application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const int size = std::atoi(argv[2]);
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     if (!renderer.isValid() || size <= 0) {

@@ -11,6 +11,7 @@ packages=(
   zip unzip python3 time
   xvfb xauth x11-utils imagemagick
   dpkg-dev fakeroot lintian desktop-file-utils shared-mime-info
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis xdotool
 )
 
 missing=()

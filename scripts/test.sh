@@ -3,12 +3,21 @@
 # UndefinedBehaviorSanitizer, checks the formatting, runs every test (window
 # tests offscreen), builds the engine, viewers and CLI once more without Qt
 # and runs their tests, builds the Debian package and checks it, gives each
-# fuzzer a short run on its seed corpus, and builds the engine, viewers and
-# CLI for Windows and runs their tests under Wine.
+# fuzzer a short run on its seed corpus, and builds Crateview for Windows,
+# runs its tests under Wine and makes its zip and installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+# The libraries for Windows (Qt above all) are built from source the first
+# time, which takes about half an hour. That build runs beside the Linux
+# build and tests, at a lower priority, so it takes the time they leave the
+# cores idle; the Windows build waits for it at the end.
+mkdir -p build-windows
+setsid nice -n 10 scripts/windows.sh --dependencies >build-windows/dependencies.log 2>&1 &
+windows_dependencies=$!
+trap 'kill -- -$windows_dependencies 2>/dev/null || true' EXIT
 
 echo "== Formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -37,5 +46,10 @@ echo "== Fuzzing the readers briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" archive
 scripts/fuzz.sh "${FUZZ_OTHER_SECONDS:-5}" dat1 msg frm
 
-echo "== Windows build (mingw-w64) and its tests under Wine"
+echo "== Windows build (mingw-w64), its tests under Wine, its zip and installer"
+if ! wait "$windows_dependencies"; then
+  cat build-windows/dependencies.log
+  echo "The libraries for Windows could not be built." >&2
+  exit 1
+fi
 scripts/windows.sh

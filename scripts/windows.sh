@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds the engine, the viewers' readers and crateview-cli for 64-bit Windows
-# with mingw-w64 into build-windows/, and runs their tests under Wine.
-# What Debian has only for Linux (ICU, libdeflate, GoogleTest) is built for
-# Windows from Debian's own sources, at the versions the Linux build uses,
+# Builds Crateview for 64-bit Windows with mingw-w64 into build-windows/: the
+# window (crateview.exe, with Qt's DLLs beside it) and crateview-cli.exe. It
+# runs every test under Wine, starts the window once under Wine and Xvfb as a
+# user would, and makes the zip and the installer:
+#   build-windows/Crateview-VERSION-win64.zip
+#   build-windows/Crateview-VERSION-setup.exe
+# What Debian has only for Linux (Qt, ICU, libdeflate, GoogleTest) is built
+# for Windows from Debian's own sources, at the versions the Linux build uses,
 # once, into a cache outside the repository (CRATEVIEW_CACHE, by default
 # ~/.cache/crateview).
+#   scripts/windows.sh                  everything above
+#   scripts/windows.sh --dependencies   only the libraries for Windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -13,24 +19,11 @@ jobs=${JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
 
-echo "== Packages"
-# The Linux packages are listed too: their versions pin the Windows builds.
-packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
-  libicu-dev libdeflate-dev googletest
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The same packages as every other build (their versions pin the Windows
+# builds of the libraries), with the cross compiler, Wine and NSIS.
+scripts/install-deps.sh
 
 version_of() { dpkg-query -W -f='${Version}' "$1"; }
 icu_version=$(version_of libicu-dev)
@@ -115,6 +108,11 @@ if [ ! -f "$gtest_prefix/.done" ]; then
   rm -rf "$cache/work-googletest"
 fi
 
+source scripts/windows-qt.sh
+if [ "${1:-}" = --dependencies ]; then
+  exit 0
+fi
+
 echo "== Build for Windows"
 # A Wine of its own, made once and kept beside the build, runs what the build
 # and the tests run; no display needed.
@@ -130,9 +128,27 @@ fi
 # pkg-config finds only the libraries built for Windows.
 export PKG_CONFIG_LIBDIR=$deflate_prefix/lib/pkgconfig
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_FIND_ROOT_PATH="$icu_prefix;$deflate_prefix;$gtest_prefix" -DICU_ROOT="$icu_prefix" \
-  -DCRATEVIEW_GUI=OFF -DCRATEVIEW_WERROR=ON >/dev/null
+  -DCMAKE_FIND_ROOT_PATH="$icu_prefix;$deflate_prefix;$gtest_prefix;$qt_prefix" -DICU_ROOT="$icu_prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCRATEVIEW_GUI=ON -DCRATEVIEW_WERROR=ON >/dev/null
 cmake --build build-windows -j"$jobs"
 
 echo "== Tests under Wine"
 ctest --test-dir build-windows --output-on-failure -j"$jobs"
+
+echo "== The window under Wine, as a user starts it"
+tests/windows/smoke.sh build-windows
+
+echo "== Zip and installer"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+name=Crateview-$version-win64
+stage=build-windows/stage
+rm -rf "$stage" && cmake --install build-windows --prefix "$stage/$name" >/dev/null
+rm -f "build-windows/$name.zip"
+(cd "$stage" && zip -qr9 "../$name.zip" "$name")
+packaging/windows/filelists.sh "$stage/$name" "$stage/files.nsh" "$stage/unfiles.nsh"
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage/$name" -DFILES="$stage/files.nsh" \
+  -DUNFILES="$stage/unfiles.nsh" -DOUTFILE="$PWD/build-windows/Crateview-$version-setup.exe" \
+  packaging/windows/crateview.nsi
+tests/windows/installer.sh "build-windows/Crateview-$version-setup.exe"
+ls -l "build-windows/$name.zip" "build-windows/Crateview-$version-setup.exe"

@@ -1,8 +1,6 @@
 #include "forms/widgets/imagelists.h"
 
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <array>
 
 // Resources of a static library must be registered by name, outside any namespace.
@@ -23,29 +21,26 @@ constexpr std::array<const char *, List2Count> List2Files
 constexpr std::array<const char *, List3Count> List3Files
     = {"list3_00_folder", "list3_01_image", "list3_02_text", "list3_03_file", "list3_04_sound", "list3_05_data"};
 
-QPixmap render(const char *file, int size)
+// Each picture is drawn as SVG and shipped as PNG at the size it is shown:
+// 16 pixels for the first two lists, 32 for the third.
+QPixmap picture(const char *file)
 {
     static const bool registered = (registerIcons(), true);
     Q_UNUSED(registered);
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
+    return QPixmap(QStringLiteral(":/icons/%1.png").arg(QLatin1String(file)));
 }
 
-void addPicture(QIcon &icon, const char *file, int size, QIcon::Mode mode = QIcon::Normal)
+void addPicture(QIcon &icon, const char *file, QIcon::Mode mode = QIcon::Normal)
 {
-    icon.addPixmap(render(file, size), mode);
+    icon.addPixmap(picture(file), mode);
 }
 
 // Each list is drawn once, on first use.
-template <std::size_t N> std::array<QIcon, N> drawList(const std::array<const char *, N> &files, int size)
+template <std::size_t N> std::array<QIcon, N> drawList(const std::array<const char *, N> &files)
 {
     std::array<QIcon, N> icons;
     for (std::size_t i = 0; i < N; ++i)
-        addPicture(icons[i], files[i], size);
+        addPicture(icons[i], files[i]);
     return icons;
 }
 
@@ -58,19 +53,19 @@ template <std::size_t N> QIcon pick(const std::array<QIcon, N> &icons, int index
 
 QIcon imageList1(int index)
 {
-    static const auto icons = drawList(List1Files, 16);
+    static const auto icons = drawList(List1Files);
     return pick(icons, index);
 }
 
 QIcon imageList2(int index)
 {
-    static const auto icons = drawList(List2Files, 16);
+    static const auto icons = drawList(List2Files);
     return pick(icons, index);
 }
 
 QIcon imageList3(int index)
 {
-    static const auto icons = drawList(List3Files, 32);
+    static const auto icons = drawList(List3Files);
     return pick(icons, index);
 }
 
@@ -78,8 +73,8 @@ QIcon treeFolder()
 {
     static const QIcon icon = [] {
         QIcon folder;
-        addPicture(folder, List2Files[ClosedFolder], 16);
-        addPicture(folder, List2Files[OpenFolder], 16, QIcon::Selected);
+        addPicture(folder, List2Files[ClosedFolder]);
+        addPicture(folder, List2Files[OpenFolder], QIcon::Selected);
         return folder;
     }();
     return icon;
@@ -90,8 +85,8 @@ QIcon listItem(int index)
     static const std::array<QIcon, List2Count> icons = [] {
         std::array<QIcon, List2Count> made;
         for (std::size_t i = 0; i < made.size(); ++i) {
-            addPicture(made[i], List2Files[i], 16);
-            addPicture(made[i], List3Files[i], 32);
+            addPicture(made[i], List2Files[i]);
+            addPicture(made[i], List3Files[i]);
         }
         return made;
     }();

@@ -1,8 +1,6 @@
 #include "forms/widgets/viewerpictures.h"
 
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerPictures()
@@ -14,16 +12,12 @@ static void registerPictures()
 namespace viewerpictures {
 namespace {
 
-QIcon render(const QString &file, int size)
+// Drawn as SVG, shipped as PNG at the size shown.
+QIcon picture(const QString &file)
 {
     static const bool registered = (registerPictures(), true);
     Q_UNUSED(registered);
-    QSvgRenderer renderer(file);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
+    const QPixmap pixmap(file);
     // The same picture when selected: the style would tint it otherwise.
     QIcon icon(pixmap);
     icon.addPixmap(pixmap, QIcon::Selected);
@@ -34,12 +28,12 @@ QIcon render(const QString &file, int size)
 
 QIcon msgRow()
 {
-    return render(QStringLiteral(":/msgview/ab.svg"), 16);
+    return picture(QStringLiteral(":/msgview/ab.png"));
 }
 
 QIcon datFile()
 {
-    return render(QStringLiteral(":/startup/datfile.svg"), 32);
+    return picture(QStringLiteral(":/startup/datfile.png"));
 }
 
 } // namespace viewerpictures

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace desktop {
@@ -56,5 +57,9 @@ private:
 
     System m_system;
 };
+
+// The launcher of the system the program runs on: XdgLauncher on Linux, the
+// shell's file associations on Windows.
+std::unique_ptr<Launcher> systemLauncher();
 
 } // namespace desktop

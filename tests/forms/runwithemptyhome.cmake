@@ -1,7 +1,8 @@
 # Runs one window test with a home folder and a settings folder of its own,
 # both empty, and fails when the test leaves anything in either: running the
 # tests must never touch the user's own settings.
-#   cmake -D TEST_PROGRAM=<executable> -D USER_FOLDERS=<folder> -P runwithemptyhome.cmake
+#   cmake -D TEST_PROGRAM=<executable> -D USER_FOLDERS=<folder> [-D EMULATOR=<runner>] -P runwithemptyhome.cmake
+# EMULATOR runs a program built for another system (Wine for Windows).
 set(home "${USER_FOLDERS}/home")
 set(config "${USER_FOLDERS}/config")
 file(REMOVE_RECURSE "${USER_FOLDERS}")
@@ -12,7 +13,7 @@ foreach(variable XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME)
   unset(ENV{${variable}})
 endforeach()
 
-execute_process(COMMAND "${TEST_PROGRAM}" RESULT_VARIABLE result)
+execute_process(COMMAND ${EMULATOR} "${TEST_PROGRAM}" RESULT_VARIABLE result)
 
 file(GLOB_RECURSE written LIST_DIRECTORIES true "${home}/*" "${config}/*")
 if(written)
