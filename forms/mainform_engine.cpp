@@ -236,10 +236,12 @@ void TForm1::Find1Click()
         m_findForm = new TFindForm(
             this,
             [this](const std::string &pattern, const std::string &words) -> std::optional<commands::FoundText> {
+                if (!mayRead())
+                    return std::nullopt;
                 commands::FoundText found;
                 // Words alone look through every text entry.
                 const NamePattern wanted(pattern.empty() && !words.empty() ? "*" : pattern);
-                if (!mayRead() || wanted.empty())
+                if (wanted.empty())
                     return found;
                 if (!words.empty()) {
                     // Decoded as the text viewers decode.

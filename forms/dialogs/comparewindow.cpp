@@ -27,10 +27,10 @@ struct Group {
 
 // In the order of archivecompare::Kind.
 constexpr Group Groups[KindCount] = {
-    {"OnlyInThisBox", "&- Only in this archive", "-"},
-    {"OnlyInOtherBox", "&+ Only in the other", "+"},
-    {"DifferentBox", "&~ Different", "~"},
-    {"SameBox", "&= Same", "="},
+    {"OnlyInThisBox", "Only in &this archive (-)", "-"},
+    {"OnlyInOtherBox", "Only in the &other (+)", "+"},
+    {"DifferentBox", "&Different (~)", "~"},
+    {"SameBox", "&Same (=)", "="},
 };
 
 int indexOf(Kind kind)
@@ -52,7 +52,7 @@ TCompareForm::TCompareForm(QWidget *owner, desktop::UserDialogs &dialogs, Compar
       m_extract(std::move(extract)),
       m_import(std::move(import)),
       ArchiveButton(new QPushButton(QStringLiteral("&Archive..."), this)),
-      FolderButton(new QPushButton(QStringLiteral("F&older..."), this)),
+      FolderButton(new QPushButton(QStringLiteral("&Folder..."), this)),
       OtherLabel(new QLabel(QStringLiteral("Compare this archive with another archive or with a folder."), this)),
       Differences(new QTreeWidget(this)),
       ExtractButton(new QPushButton(QStringLiteral("&Extract selected..."), this)),
@@ -85,7 +85,9 @@ TCompareForm::TCompareForm(QWidget *owner, desktop::UserDialogs &dialogs, Compar
     choose->addWidget(FolderButton);
     choose->addStretch(1);
     auto *filters = new QHBoxLayout;
-    for (int i = 0; i < KindCount; ++i) {
+    // Shown in the order of the command line's marks: + - ~ =.
+    for (const Kind kind : {Kind::OnlyInSecond, Kind::OnlyInFirst, Kind::Different, Kind::Same}) {
+        const int i = indexOf(kind);
         GroupBoxes[i] = new QCheckBox(QString::fromLatin1(Groups[i].caption), this);
         GroupBoxes[i]->setObjectName(QString::fromLatin1(Groups[i].boxName));
         // The same names are what the comparison is not about; shown on demand.
@@ -128,8 +130,7 @@ void TCompareForm::chooseArchive()
     const QString chosen = m_dialogs.openFileName(this, QStringLiteral("Fallout Data File (*.dat)"), QString());
     if (chosen.isEmpty())
         return;
-    m_other = Other{diskPath(chosen), false};
-    runCompare();
+    runCompare(Other{diskPath(chosen), false});
 }
 
 void TCompareForm::chooseFolder()
@@ -138,18 +139,16 @@ void TCompareForm::chooseFolder()
         = m_dialogs.existingFolder(this, QStringLiteral("Select the folder to compare with:"), QString());
     if (chosen.isEmpty())
         return;
-    m_other = Other{diskPath(chosen), true};
-    runCompare();
+    runCompare(Other{diskPath(chosen), true});
 }
 
-void TCompareForm::runCompare()
+void TCompareForm::runCompare(const Other &other)
 {
-    const Other other = *m_other;
+    // A comparison that did not run (another command runs, the other side
+    // cannot be read) leaves the last one shown.
     std::optional<commands::Differences> found = m_compare(other);
-    if (!found) {
-        clearResults();
+    if (!found)
         return;
-    }
     m_other = other;
     m_differences = std::move(*found);
     OtherLabel->setText(
@@ -215,5 +214,5 @@ void TCompareForm::importSelected()
     const std::vector<commands::Difference> items
         = selectedItems([](Kind kind) { return kind == Kind::OnlyInSecond || kind == Kind::Different; });
     if (m_other && !items.empty() && m_import(*m_other, items))
-        runCompare();
+        runCompare(Other(*m_other));
 }

@@ -45,7 +45,7 @@ public:
 private:
     void chooseArchive();
     void chooseFolder();
-    void runCompare();
+    void runCompare(const Other &other);
     void applyFilters();
     // The selected rows that are shown, whose kind `wanted` takes.
     std::vector<commands::Difference> selectedItems(const std::function<bool(archivecompare::Kind)> &wanted) const;
