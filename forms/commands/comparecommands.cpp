@@ -4,6 +4,7 @@
 #include "archive/gameorder.h"
 #include "archive/importnames.h"
 #include "forms/commands/archivecommands.h"
+#include "forms/commands/otherarchive.h"
 #include "forms/session/archivesession.h"
 #include "forms/session/progresshost.h"
 #include "forms/widgets/displaytext.h"
@@ -72,7 +73,8 @@ std::optional<Differences> compareWithArchive(ArchiveSession &session, const std
 {
     std::optional<Differences> found;
     session.run({}, [&](TDatFile &archive) {
-        TDatFile other(otherArchive, 1, session.host());
+        OtherArchive opened(session, otherArchive);
+        TDatFile &other = opened.archive();
         if (other.ErrorPending()) {
             other.ShowError();
             return;
@@ -144,7 +146,8 @@ std::optional<DatResult> importDifferences(ArchiveSession &session, const std::s
     const std::string folder = diskPath(copies.path());
     bool extracted = false;
     const bool ran = session.run({}, [&](TDatFile &) {
-        TDatFile other(otherArchive, 1, session.host());
+        OtherArchive opened(session, otherArchive);
+        TDatFile &other = opened.archive();
         if (other.ErrorPending()) {
             other.ShowError();
             return;
