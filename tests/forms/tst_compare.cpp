@@ -5,6 +5,7 @@
 #include "archive/archivecompare.h"
 #include "archive/datfile.h"
 #include "fakedialogs.h"
+#include "forms/dialogs/extract.h"
 #include "forms/mainform.h"
 #include "recordinghost.h"
 #include "testarchives.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 class CompareTest : public QObject, WindowFixture
@@ -158,6 +160,23 @@ private slots:
         QCOMPARE(shown(), QStringList({"- only\\this.txt"}));
         QCOMPARE(engineDifferences(), QStringList({"0 only\\this.txt"}));
         QCOMPARE(listCaptions(*m_form), QStringList({"new", "only", "diff.txt", "packed.msg", "same.txt"}));
+    }
+
+    void cancelWhileTheOtherArchivesCopiesAreMadeImportsNothing()
+    {
+        openThisArchive();
+        writeOther();
+        compareWith(false);
+        part<QTreeWidget>("Differences")->selectAll();
+        // Cancel, confirmed, as soon as the progress window pumps.
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        QTimer::singleShot(0, m_form.get(), [this] {
+            if (TExtractForm *progress = progressDialog(*m_form))
+                progress->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        });
+        part<QPushButton>("ImportButton")->click();
+        QCOMPARE(m_dialogs->errors(), QStringList());
+        QCOMPARE(engineDifferences(), QStringList({"2 diff.txt", "1 new\\x.msg", "0 only\\this.txt"}));
     }
 };
 
