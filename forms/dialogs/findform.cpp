@@ -76,7 +76,7 @@ TFindForm::TFindForm(QWidget *owner, Search search, Show show, OpenAt openAt)
       m_openAt(std::move(openAt)),
       m_found(new FoundEntriesModel(this)),
       PatternEdit(new QLineEdit(this)),
-      TextEdit(new QLineEdit(this)),
+      ContainingEdit(new QLineEdit(this)),
       FindButton(new QPushButton(QStringLiteral("&Find"), this)),
       Results(new QTableView(this)),
       CountLabel(new QLabel(this))
@@ -89,8 +89,8 @@ TFindForm::TFindForm(QWidget *owner, Search search, Show show, OpenAt openAt)
     prompt->setBuddy(PatternEdit);
     PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
     auto *textPrompt = new QLabel(QStringLiteral("&Containing text (any case; empty looks at names only):"), this);
-    textPrompt->setBuddy(TextEdit);
-    TextEdit->setObjectName(QStringLiteral("TextEdit"));
+    textPrompt->setBuddy(ContainingEdit);
+    ContainingEdit->setObjectName(QStringLiteral("ContainingEdit"));
     FindButton->setObjectName(QStringLiteral("FindButton"));
     FindButton->setDefault(true);
     Results->setObjectName(QStringLiteral("Results"));
@@ -112,13 +112,13 @@ TFindForm::TFindForm(QWidget *owner, Search search, Show show, OpenAt openAt)
     layout->addWidget(PatternEdit, 1, 0);
     layout->addWidget(FindButton, 1, 1);
     layout->addWidget(textPrompt, 2, 0, 1, 2);
-    layout->addWidget(TextEdit, 3, 0);
+    layout->addWidget(ContainingEdit, 3, 0);
     layout->addWidget(Results, 4, 0, 1, 2);
     layout->addWidget(CountLabel, 5, 0, 1, 2);
 
     connect(FindButton, &QPushButton::clicked, this, &TFindForm::runSearch);
     connect(PatternEdit, &QLineEdit::returnPressed, this, &TFindForm::runSearch);
-    connect(TextEdit, &QLineEdit::returnPressed, this, &TFindForm::runSearch);
+    connect(ContainingEdit, &QLineEdit::returnPressed, this, &TFindForm::runSearch);
     // A double-click or Enter.
     connect(Results, &QAbstractItemView::activated, this, &TFindForm::showResult);
 }
@@ -131,7 +131,7 @@ void TFindForm::clearResults()
 
 void TFindForm::runSearch()
 {
-    const std::string words = TextEdit->text().toStdString();
+    const std::string words = ContainingEdit->text().toStdString();
     std::optional<commands::FoundText> found = m_search(typedBytes(PatternEdit->text()), words);
     if (!found)
         return;

@@ -47,7 +47,7 @@ private:
     OpenAt m_openAt;
     FoundEntriesModel *m_found;
     QLineEdit *PatternEdit;
-    QLineEdit *TextEdit;
+    QLineEdit *ContainingEdit;
     QPushButton *FindButton;
     QTableView *Results;
     QLabel *CountLabel;

@@ -54,7 +54,7 @@ private:
         action(*m_form, "Find1")->trigger();
         QVERIFY(findWindow() && findWindow()->isVisible());
         findWindow()->findChild<QLineEdit *>(QStringLiteral("PatternEdit"))->setText(pattern);
-        findWindow()->findChild<QLineEdit *>(QStringLiteral("TextEdit"))->setText(text);
+        findWindow()->findChild<QLineEdit *>(QStringLiteral("ContainingEdit"))->setText(text);
         findWindow()->findChild<QPushButton *>(QStringLiteral("FindButton"))->click();
     }
 
