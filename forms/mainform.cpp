@@ -258,6 +258,7 @@ void TForm1::connectHandlers()
         updateActions();
     });
     connect(Find1, &QAction::triggered, this, &TForm1::Find1Click);
+    connect(Compare1, &QAction::triggered, this, &TForm1::Compare1Click);
     connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(FocusFilter1, &QAction::triggered, this, [this] {
         FilterEdit->setFocus(Qt::ShortcutFocusReason);

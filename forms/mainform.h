@@ -26,6 +26,7 @@ class ArchiveSession;
 class FolderTreeModel;
 class HelpWindow;
 class TAbout;
+class TCompareForm;
 class TFindForm;
 class QAction;
 class QLabel;
@@ -67,6 +68,8 @@ public:
     std::string BrowseForFolder(const QString &title, const QString &startFolder);
     // Goes to the folder of the archive entry `name` and selects it in the list.
     void ShowEntry(const std::string &name);
+    // Opens the archive entry `name` in its viewer at line `line` (counted from 1).
+    void OpenEntryAt(const std::string &name, std::uint32_t line);
 
     // The folder tree's nodes with their paths (the list of folder paths).
     FolderTreeModel *folderTree() const { return m_folderTree; }
@@ -142,6 +145,7 @@ private:
     void Compact1Click();
     void Reload1Click();
     void Find1Click();
+    void Compare1Click();
     void Contents1Click();
     void FormPaint();
 
@@ -231,6 +235,7 @@ private:
     // The copies made for the last drag to another program.
     std::unique_ptr<QTemporaryDir> m_dragCopies;
     QPointer<TFindForm> m_findForm;
+    QPointer<TCompareForm> m_compareForm;
     QPointer<HelpWindow> m_help;
 
     QProgressBar *ListProgress = nullptr;
@@ -251,7 +256,7 @@ private:
         *ToolButton13, *ToolButton15;
 
     QMenu *File1, *Recent1, *Edit1, *View1, *Extract1, *Import1, *Help1;
-    QAction *New1, *Open1, *Reload1, *Compact1, *Close1, *Exit1;
+    QAction *New1, *Open1, *Reload1, *Compact1, *Compare1, *Close1, *Exit1;
     QAction *Find1, *FocusFilter1, *GoUp1;
     QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
     QAction *ExtrAll1, *Ext_to1;

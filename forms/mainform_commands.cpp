@@ -2,6 +2,7 @@
 // views, sorting and filtering the list, selecting all, the menus'
 // availability and leaving the program.
 
+#include "forms/dialogs/comparewindow.h"
 #include "forms/dialogs/findform.h"
 #include "forms/mainform.h"
 #include "forms/models/foldertreemodel.h"
@@ -87,6 +88,8 @@ void TForm1::archiveOpened()
     showArchiveState();
     if (m_findForm)
         m_findForm->clearResults();
+    if (m_compareForm)
+        m_compareForm->clearResults();
 }
 
 void TForm1::archiveClosed()
@@ -101,6 +104,8 @@ void TForm1::archiveClosed()
     showArchiveState();
     if (m_findForm)
         m_findForm->clearResults();
+    if (m_compareForm)
+        m_compareForm->clearResults();
 }
 
 void TForm1::showArchiveState()
@@ -264,7 +269,7 @@ void TForm1::updateActions()
     Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
     NewFolder1->setEnabled(writable);
     const bool archiveOpen = m_session->isOpen();
-    for (QAction *item : {Reload1, Close1, Find1, byName1, byType1, bySize1})
+    for (QAction *item : {Reload1, Close1, Find1, Compare1, byName1, byType1, bySize1})
         item->setEnabled(archiveOpen);
 }
 

@@ -1,12 +1,14 @@
 // The main window's own dialogs: the startup dialog on the first paint, the
-// About box, and opening entries in their viewers.
+// About box, and opening entries in their viewers (at a line found by Find).
 
+#include "forms/commands/archivecommands.h"
 #include "forms/dialogs/aboutfrm.h"
 #include "forms/dialogs/helpwindow.h"
 #include "forms/dialogs/startup.h"
 #include "forms/mainform.h"
 #include "forms/session/archivesession.h"
 #include "forms/viewers/openentry.h"
+#include "platform/desktop/tempfolder.h"
 #include "platform/desktop/userdialogs.h"
 
 #include <QTimer>
@@ -42,6 +44,18 @@ void TForm1::Contents1Click()
 void TForm1::ToolButton15Click()
 {
     m_dialogs.exec(*About);
+}
+
+void TForm1::OpenEntryAt(const std::string &name, std::uint32_t line)
+{
+    if (!mayRead() || !desktop::ensurePrivateFolder(TempFolder))
+        return;
+    const std::optional<DatResult> done = commands::extract(*m_session, {name}, TempFolder);
+    if (!commandEnded(done, Refresh::Nothing) || done->lastPath.empty())
+        return;
+    ViewerServices services{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
+    LendArchivePalettes(services, *m_session, TempFolder);
+    OpenExtractedFile(this, done->lastPath, services, line);
 }
 
 void TForm1::OpenSelectedEntries()

@@ -4,11 +4,13 @@
 
 #include "forms/commands/archivecommands.h"
 #include "forms/commands/dragcopies.h"
+#include "forms/commands/textfind.h"
 #include "forms/dialogs/findform.h"
 #include "forms/mainform.h"
 #include "forms/models/foldertreemodel.h"
 #include "forms/models/namepattern.h"
 #include "forms/session/archivesession.h"
+#include "forms/viewers/viewerservices.h"
 #include "forms/widgets/displaytext.h"
 #include "platform/desktop/messageboxes.h"
 #include "platform/desktop/tempfolder.h"
@@ -233,17 +235,26 @@ void TForm1::Find1Click()
     if (!m_findForm) {
         m_findForm = new TFindForm(
             this,
-            [this](const std::string &pattern) {
-                std::vector<std::string> found;
-                const NamePattern wanted(pattern);
-                if (!mayRead() || wanted.empty())
+            [this](const std::string &pattern, const std::string &words) -> std::optional<commands::FoundText> {
+                if (!mayRead())
+                    return std::nullopt;
+                commands::FoundText found;
+                // Words alone look through every text entry.
+                const NamePattern wanted(pattern.empty() && !words.empty() ? "*" : pattern);
+                if (wanted.empty())
                     return found;
+                if (!words.empty()) {
+                    // Decoded as the text viewers decode.
+                    const ViewerServices viewers{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
+                    return commands::findText(*m_session, wanted, words, viewers.startEncoding());
+                }
                 for (const DatRecord &record : m_session->archive()->Entries())
                     if (wanted.matches(record.EntryName()))
-                        found.emplace_back(record.EntryName());
+                        found.lines.push_back({std::string(record.EntryName()), 0, {}});
                 return found;
             },
-            [this](const std::string &name) { ShowEntry(name); });
+            [this](const std::string &name) { ShowEntry(name); },
+            [this](const std::string &name, std::uint32_t line) { OpenEntryAt(name, line); });
     }
     m_findForm->show();
     m_findForm->raise();

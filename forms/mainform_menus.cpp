@@ -68,6 +68,7 @@ void TForm1::createActions()
     Reload1 = makeAction("Reload1", QStringLiteral("&Reload"));
     Reload1->setShortcut(QKeySequence(Qt::Key_F5));
     Compact1 = makeAction("Compact1", QStringLiteral("Co&mpact"));
+    Compare1 = makeAction("Compare1", QStringLiteral("Compare &with..."));
     Close1 = makeAction("Close1", QStringLiteral("&Close"));
     Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     Exit1 = makeAction("Exit1", QStringLiteral("E&xit"));
@@ -188,6 +189,7 @@ void TForm1::createMainMenu()
     Recent1->setObjectName(QStringLiteral("Recent1"));
     File1->addAction(Reload1);
     File1->addAction(Compact1);
+    File1->addAction(Compare1);
     File1->addAction(Close1);
     File1->addSeparator()->setObjectName(QStringLiteral("N2"));
     File1->addAction(Exit1);

@@ -54,9 +54,12 @@ void appendFields(std::string_view text, TextEncoding encoding, std::vector<std:
     }
 }
 
-std::vector<MsgRow> parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding, StopCheck &stop)
+// `rowLines`, when given, hears the line (counted from 1) each row ends on.
+std::vector<MsgRow> parse(std::string_view fileData, const CodeTable *table, TextEncoding encoding, StopCheck &stop,
+    std::vector<std::uint32_t> *rowLines = nullptr)
 {
     std::vector<MsgRow> rows;
+    std::uint32_t lineNumber = 0;
     std::string lastValue = "0";
     std::string lastValue2 = "0";
     // Fields of an entry whose braces are spread over several lines wait here.
@@ -72,9 +75,10 @@ std::vector<MsgRow> parse(std::string_view fileData, const CodeTable *table, Tex
             --lineEnd;
         const std::string text = convertLine(fileData.substr(cursor, lineEnd - cursor), table);
         cursor = lineFeed + 1;
-
+        ++lineNumber;
         if (text.empty())
             continue;
+        const std::size_t rowsBefore = rows.size();
         if (text.front() == '#') {
             rows.push_back({"-----", "", text});
         } else if (text.front() == '{') {
@@ -89,6 +93,8 @@ std::vector<MsgRow> parse(std::string_view fileData, const CodeTable *table, Tex
             // A continuation line of a long entry, shown under that entry's values.
             rows.push_back({lastValue, lastValue2, text});
         }
+        if (rowLines && rows.size() > rowsBefore)
+            rowLines->push_back(lineNumber);
     }
     return rows;
 }
@@ -119,6 +125,18 @@ std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding, S
         return parse(
             fileData, encoding == TextEncoding::Levaja ? &LevajaTable : &FargusTable, TextEncoding::Windows1251, stop);
     return parse(fileData, nullptr, encoding, stop);
+}
+
+std::vector<std::uint32_t> msgRowLines(std::string_view fileData, TextEncoding encoding)
+{
+    StopCheck never{KeepGoing{}};
+    std::vector<std::uint32_t> lines;
+    if (isCodeTable(encoding))
+        parse(fileData, encoding == TextEncoding::Levaja ? &LevajaTable : &FargusTable, TextEncoding::Windows1251,
+            never, &lines);
+    else
+        parse(fileData, nullptr, encoding, never, &lines);
+    return lines;
 }
 
 std::string escapeMsgColumn(std::string_view text)

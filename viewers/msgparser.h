@@ -37,6 +37,11 @@ std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding);
 // The same, counting the bytes read on `stop`; stopped, it gives the rows read so far.
 std::vector<MsgRow> parseMsg(std::string_view fileData, TextEncoding encoding, StopCheck &stop);
 
+// For each row that parseMsg gives for the same bytes and encoding, the line
+// (counted from 1) it ends on: an entry whose braces spread over several
+// lines ends on the line that closes it.
+std::vector<std::uint32_t> msgRowLines(std::string_view fileData, TextEncoding encoding);
+
 // Makes a column of UTF-8 safe for one tab-separated output line: tab -> \t,
 // backslash -> \\, CR -> \r, LF -> \n, and every other control byte (below
 // 0x20, and 0x7F) -> \xNN.

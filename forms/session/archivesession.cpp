@@ -182,6 +182,7 @@ bool ArchiveSession::run(const std::vector<std::string> &items, const std::funct
     }
     {
         const CommandBlocker blocker(m_window, m_running);
+        m_cancelRaised = false;
         emit runningChanged(true);
         command(*m_archive);
     }

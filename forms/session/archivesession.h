@@ -44,6 +44,9 @@ public:
     // True while a command runs; the window then takes no commands.
     bool running() const { return m_running; }
     ProgressHost &host() const { return *m_host; }
+    // The progress window's Cancel was confirmed during the running command:
+    // heard by the window's own commands, which the engine's flag does not serve.
+    bool cancelRaised() const { return m_cancelRaised; }
     const RecentArchives &recent() const { return m_recent; }
 
     // Opens the archive at `path` (creates it when `openExisting` is 0) in
@@ -89,7 +92,7 @@ private:
     desktop::UserDialogs &m_dialogs;
     bool m_running = false;
     // The progress window's Cancel was confirmed; heard by the folder walk,
-    // which runs before the archive's own run.
+    // which runs before the archive's own run, and by the window's own commands.
     bool m_cancelRaised = false;
     // The host is declared before the archive that reports to it, so the
     // archive goes first when the session is destroyed.

@@ -2,6 +2,7 @@
 
 #include "forms/widgets/formlook.h"
 #include "forms/widgets/viewerpictures.h"
+#include "viewers/msgparser.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmMsg::TfrmMsg(QWidget *owner, const std::string &fileName, ViewerServices services)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint),
@@ -107,6 +109,18 @@ void TfrmMsg::FilterRows()
             holds = item->text(column).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!holds);
     }
+}
+
+void TfrmMsg::GoToLine(std::uint32_t line)
+{
+    const std::vector<std::uint32_t> rowLines
+        = crateview::msgRowLines(m_file.bytes(), m_file.resolve(chosenEncoding()));
+    const auto row = std::lower_bound(rowLines.begin(), rowLines.end(), line) - rowLines.begin();
+    QTreeWidgetItem *item = ListView1->topLevelItem(static_cast<int>(row));
+    if (!item)
+        return;
+    ListView1->setCurrentItem(item);
+    ListView1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void TfrmMsg::AddRow(const std::string &value, const std::string &value2, const std::string &text)

@@ -40,6 +40,9 @@ public:
     void ComboBox1Change();
     // Hides the rows that do not hold the find field's text.
     void FilterRows();
+    // Selects and shows the row that line `line` of the file (counted from 1)
+    // belongs to: the row that ends on it, else the next one.
+    void GoToLine(std::uint32_t line);
 
     // Bytes read from the file; 0 when it could not be read.
     std::uint32_t FileSize() const { return static_cast<std::uint32_t>(m_file.bytes().size()); }

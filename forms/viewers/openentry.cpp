@@ -29,7 +29,7 @@ std::string LowerFileName(const std::string &path)
 
 } // namespace
 
-void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services)
+void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services, std::uint32_t line)
 {
     const std::string low = LowerFileName(path);
     if (low.find(".frm") != std::string::npos || crateview::FrmImage::directionOfName(low)) {
@@ -37,7 +37,9 @@ void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServ
         return;
     }
     if (low.find(".msg") != std::string::npos) {
-        new TfrmMsg(owner, path, services);
+        auto *viewer = new TfrmMsg(owner, path, services);
+        if (line > 0)
+            viewer->GoToLine(line);
         return;
     }
     if (low.ends_with(".pal")) {
@@ -50,8 +52,11 @@ void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServ
     }
     const bool text = crateview::isTextName(low);
     // A program that is missing, or does not start, leaves the file to the text window.
-    if (text || !services.launcher.openWithAssociatedProgram(QFile::decodeName(QByteArray::fromStdString(path))))
-        new TTextForm(owner, path, services);
+    if (text || !services.launcher.openWithAssociatedProgram(QFile::decodeName(QByteArray::fromStdString(path)))) {
+        auto *viewer = new TTextForm(owner, path, services);
+        if (line > 0)
+            viewer->GoToLine(line);
+    }
 }
 
 void LendArchivePalettes(ViewerServices &services, ArchiveSession &session, const std::string &tempFolder)

@@ -7,6 +7,7 @@
 
 #include "forms/viewers/viewerservices.h"
 
+#include <cstdint>
 #include <string>
 
 class ArchiveSession;
@@ -16,8 +17,9 @@ class QWidget;
 // folders above it: a name that holds ".frm" goes to the FRM viewer, else one
 // holding ".msg" to the MSG viewer; the other kinds go by their ending.
 // Viewer windows are owned by `owner` and live until closed; the references
-// in `services` must outlive them.
-void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services);
+// in `services` must outlive them. A `line` above 0 (counted from 1) is shown
+// and selected by the MSG viewer and the text window.
+void OpenExtractedFile(QWidget *owner, const std::string &path, const ViewerServices &services, std::uint32_t line = 0);
 
 // The palettes of the archive that `session` has open when a viewer asks,
 // read through the session, as every command is, into `tempFolder`.

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 void AddEncodingItems(QComboBox &list)
@@ -78,6 +80,17 @@ void TTextForm::FindNext()
         TextView->moveCursor(QTextCursor::Start);
         TextView->find(FindEdit->text());
     }
+}
+
+void TTextForm::GoToLine(std::uint32_t line)
+{
+    const QTextBlock block = TextView->document()->findBlockByNumber(static_cast<int>(line) - 1);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    TextView->setTextCursor(cursor);
+    TextView->centerCursor();
 }
 
 void TTextForm::fillText()

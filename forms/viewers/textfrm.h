@@ -7,6 +7,7 @@
 #include "viewers/msgfile.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 class QComboBox;
@@ -29,6 +30,8 @@ public:
     void EncodingChange();
     // Selects the next place that holds the find field's text, from the cursor on.
     void FindNext();
+    // Puts the cursor on line `line` (counted from 1), selected and in view.
+    void GoToLine(std::uint32_t line);
 
 private:
     void fillText();

@@ -134,10 +134,11 @@ private slots:
     void menusOfferOnlyWhatCanBeDone()
     {
         TForm1 &f = *m_form;
-        const QList<QAction *> needArchive = {action(f, "Selectedfiles1"), action(f, "Selectedfiles2"),
-            action(f, "Fromfolder1"), action(f, "Fromfolder2"), action(f, "FromotherDATfile1"),
-            action(f, "FromotherDATfile2"), menu(f, "New2")->menuAction(), action(f, "Compact1"), action(f, "Reload1"),
-            action(f, "Find1"), action(f, "byName1"), action(f, "byType1"), action(f, "bySize1")};
+        const QList<QAction *> needArchive
+            = {action(f, "Selectedfiles1"), action(f, "Selectedfiles2"), action(f, "Fromfolder1"),
+                action(f, "Fromfolder2"), action(f, "FromotherDATfile1"), action(f, "FromotherDATfile2"),
+                menu(f, "New2")->menuAction(), action(f, "Compact1"), action(f, "Reload1"), action(f, "Find1"),
+                action(f, "Compare1"), action(f, "byName1"), action(f, "byType1"), action(f, "bySize1")};
         const QList<QAction *> needSelection = {action(f, "Open2"), action(f, "Extractto1"), action(f, "Ext_to1"),
             action(f, "ToolButton8"), action(f, "Rename1")};
 

@@ -1,9 +1,13 @@
 // Finding things: sorting the list by a column with folders first, the
-// filter field, and Edit > Find over the whole archive.
+// filter field, and Edit > Find over the whole archive, by name or by the
+// text inside the entries.
 
 #include "fakedialogs.h"
+#include "forms/dialogs/extract.h"
 #include "forms/mainform.h"
 #include "forms/models/namepattern.h"
+#include "forms/viewers/msgfrm.h"
+#include "forms/viewers/textfrm.h"
 #include "testarchives.h"
 #include "windowfixture.h"
 #include "windowtest.h"
@@ -15,9 +19,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 class FindingTest : public QObject, WindowFixture
 {
@@ -42,12 +49,42 @@ private:
 
     QWidget *findWindow() const { return m_form->findChild<QWidget *>(QStringLiteral("FindForm")); }
 
-    void find(const QString &pattern)
+    void find(const QString &pattern, const QString &text = QString())
     {
         action(*m_form, "Find1")->trigger();
         QVERIFY(findWindow() && findWindow()->isVisible());
         findWindow()->findChild<QLineEdit *>(QStringLiteral("PatternEdit"))->setText(pattern);
+        findWindow()->findChild<QLineEdit *>(QStringLiteral("ContainingEdit"))->setText(text);
         findWindow()->findChild<QPushButton *>(QStringLiteral("FindButton"))->click();
+    }
+
+    // Texts in several types, one of them in Windows-1251, and a non-text entry holding the words.
+    void openTextArchive()
+    {
+        writeArchive(path("t.dat"),
+            {{"text\\a.msg", "{100}{}{Hello World}\n# no match\n{101}{}\r\n{second HELLO}\n", true},
+                {"art\\c.frm", "hello"}, {"text\\b.txt", "first\nsecond line\n\xEF\xF0\xE8\xE2\xE5\xF2 \xCC\xC8\xD0"},
+                {"data\\d.ini", "HeLLo=1\n"}});
+        QVERIFY(openInWindow(*m_form, *m_dialogs, path("t.dat")));
+    }
+
+    // Each result as "folder+name:line:text".
+    QStringList lineResults() const
+    {
+        QStringList found;
+        const QAbstractItemModel *model = findWindow()->findChild<QTableView *>(QStringLiteral("Results"))->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            found << model->index(row, 1).data().toString() + model->index(row, 0).data().toString() + ":"
+                    + model->index(row, 2).data().toString() + ":" + model->index(row, 3).data().toString();
+        return found;
+    }
+
+    QString countText() const { return findWindow()->findChild<QLabel *>(QStringLiteral("CountLabel"))->text(); }
+
+    void openResult(int row)
+    {
+        auto *view = findWindow()->findChild<QTableView *>(QStringLiteral("Results"));
+        emit view->activated(view->model()->index(row, 0));
     }
 
     QStringList results() const
@@ -204,6 +241,68 @@ private slots:
         writeArchive(path("other.dat"), namedRecords({"X.TXT"}));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("other.dat")));
         QCOMPARE(results(), QStringList());
+    }
+
+    void containingTextFindsTheLinesOfTextEntriesInAnyCase()
+    {
+        openTextArchive();
+        // Words alone look through every text entry; the .frm is no text.
+        find(QString(), QStringLiteral("hello"));
+        QCOMPARE(lineResults(),
+            QStringList(
+                {"text\\a.msg:1:{100}{}{Hello World}", "text\\a.msg:4:{second HELLO}", "data\\d.ini:1:HeLLo=1"}));
+        QCOMPARE(countText(), QStringLiteral("3 lines found"));
+
+        // The name pattern narrows the entries searched.
+        find(QStringLiteral("*.ini"), QStringLiteral("HELLO"));
+        QCOMPARE(lineResults(), QStringList({"data\\d.ini:1:HeLLo=1"}));
+
+        // Decoded with the viewers' encoding, so upper and lower case of other alphabets match too.
+        m_form->MsgEncoding = crateview::TextEncoding::Windows1251;
+        find(QStringLiteral("*.txt"), QString::fromUtf8("\u043c\u0438\u0440"));
+        QCOMPARE(lineResults(),
+            QStringList({QString::fromUtf8("text\\b.txt:3:\u043f\u0440\u0438\u0432\u0435\u0442 \u041c\u0418\u0420")}));
+
+        // Without words the results are names again, with no line.
+        find(QStringLiteral("*.msg"));
+        QCOMPARE(lineResults(), QStringList({"text\\a.msg::"}));
+        QCOMPARE(countText(), QStringLiteral("1 entries found"));
+    }
+
+    void aFoundLineOpensInItsViewerAtThatRow()
+    {
+        openTextArchive();
+        m_form->MsgEncoding = crateview::TextEncoding::Windows1251;
+        find(QString(), QStringLiteral("hello"));
+        // Line 4 closes the entry that line 3 opens: the viewer's third row.
+        openResult(1);
+        auto *messages = m_form->findChild<TfrmMsg *>();
+        QVERIFY(messages);
+        QCOMPARE(messages->ListView1->indexOfTopLevelItem(messages->ListView1->currentItem()), 2);
+        QCOMPARE(messages->ListView1->currentItem()->text(2), QStringLiteral("second HELLO"));
+
+        find(QString(), QStringLiteral("line"));
+        QCOMPARE(lineResults(), QStringList({"text\\b.txt:2:second line"}));
+        openResult(0);
+        auto *text = m_form->findChild<TTextForm *>();
+        QVERIFY(text);
+        QCOMPARE(text->TextView->textCursor().blockNumber(), 1);
+        QCOMPARE(text->TextView->textCursor().selectedText(), QStringLiteral("second line"));
+    }
+
+    void cancelStopsTheSearchOfText()
+    {
+        openTextArchive();
+        // Cancel, confirmed, as soon as the progress window pumps.
+        m_dialogs->messageAnswers.push_back(QMessageBox::Yes);
+        QTimer::singleShot(0, m_form.get(), [this] {
+            if (TExtractForm *progress = progressDialog(*m_form))
+                progress->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        });
+        find(QString(), QStringLiteral("hello"));
+        QCOMPARE(lineResults(), QStringList());
+        QCOMPARE(countText(), QStringLiteral("0 lines found before the search was cancelled"));
+        QCOMPARE(m_dialogs->errors(), QStringList());
     }
 };
 
