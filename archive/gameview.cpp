@@ -97,7 +97,7 @@ std::optional<GameView> GameView::open(
     const std::string &gameFolder, std::optional<gamesources::Profile> profile, ArchiveHost &host, std::string &error)
 {
     if (!platform::listFolder(gameFolder)) {
-        error = "Cannot open folder.\n" + gameFolder + ": " + std::strerror(errno);
+        error = gameFolder + ": " + std::strerror(errno);
         return std::nullopt;
     }
     GameView view;
@@ -164,8 +164,11 @@ void GameView::mergeSource(std::size_t index, ArchiveHost &host)
 void GameView::addName(std::string_view name, std::size_t source)
 {
     const auto [at, added] = m_index.emplace(gameorder::matchKey(name), m_entries.size());
-    if (added)
-        m_entries.push_back({std::string(name), {}});
+    if (added) {
+        std::string spelled(name);
+        std::replace(spelled.begin(), spelled.end(), '/', '\\');
+        m_entries.push_back({std::move(spelled), {}});
+    }
     m_entries[at->second].sources.push_back(source);
 }
 

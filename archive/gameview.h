@@ -45,8 +45,8 @@ class GameView
 {
 public:
     // Reads every source of the install at `gameFolder` under `profile`, or
-    // under the profile its files suggest. Nothing, with why in `error`,
-    // when the folder cannot be listed. Archives are only read; `host` hears
+    // under the profile its files suggest. Nothing when the folder cannot be
+    // listed, with the folder and the system's reason in `error`. Archives are only read; `host` hears
     // what opening them shows.
     static std::optional<GameView> open(const std::string &gameFolder, std::optional<gamesources::Profile> profile,
         ArchiveHost &host, std::string &error);
