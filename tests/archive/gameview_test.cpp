@@ -69,15 +69,15 @@ INSTANTIATE_TEST_SUITE_P(EveryProfile, GameSourcesOrder,
         // every patch that exists, the highest first; then sfall's own, the
         // built-in hi-res patch's, critter, master and the game folder.
         ProfileCase{Profile::Sfall,
-            {"Data", "mods/b.dat", "mods/a.dat", "extra", "patch003.dat", "patch001.dat", "patch000.dat", "sfall.dat",
-                "f2_res.dat", "critter.dat", "master.dat", "."}},
+            {"Data", "mods/b.dat", "mods/c.dat", "mods/a.dat", "extra", "patch003.dat", "patch001.dat", "patch000.dat",
+                "sfall.dat", "f2_res.dat", "critter.dat", "master.dat", "."}},
         // The hi-res archive on top, patches across the gap, data before critter.dat.
         ProfileCase{Profile::Ce,
             {"f2_res.dat", "patch003.dat", "patch001.dat", "patch000.dat", "Data", "critter.dat", "master.dat", "."}},
         // Patches from 000 up to the first missing number.
         ProfileCase{Profile::Community,
-            {"Data", "mods/b.dat", "mods/a.dat", "patch001.dat", "patch000.dat", "ce.dat", "f2_res.dat", "critter.dat",
-                "master.dat", "."}},
+            {"Data", "mods/b.dat", "mods/c.dat", "mods/a.dat", "patch001.dat", "patch000.dat", "ce.dat", "f2_res.dat",
+                "critter.dat", "master.dat", "."}},
         // Only the first patch archive found.
         ProfileCase{Profile::Original, {"patch000.dat", "Data", "critter.dat", "master.dat", "."}},
         // Two chains, no patches and no game folder.
@@ -99,6 +99,20 @@ TEST(GameSourcesOrder, SettingsRenameArchivesAndSfallWritesTheModsOrderItself)
     EXPECT_EQ(labels(gamesources::gameSources(scratch.path(), Profile::Sfall)),
         (std::vector<std::string>{
             "data", "crit", "mods/z.dat", "mods/A.dat", "mypatch_2.dat", "sfall_ru.dat", "base/main.dat", "."}));
+}
+
+TEST(GameSourcesOrder, TheSeparateHiResPatchServesBelowCritterAndOnlySfallReadsItsConfigFile)
+{
+    ScratchFolder scratch;
+    writeFile(scratch.at("ddraw.ini"), "[Misc]\nConfigFile=my.cfg\n");
+    writeFile(scratch.at("my.cfg"), "[system]\nmaster_dat=m.dat\n");
+    writeFile(scratch.at("f2_res.ini"), "[Main]\nf2_res_patches=hires\\\nf2_res_dat=hr.dat\n");
+    for (const char *name : {"f2_res.dll", "m.dat", "critter.dat", "hr.dat", "f2_res.dat", "hires/x"})
+        writeFile(scratch.at(name), "");
+    EXPECT_EQ(labels(gamesources::gameSources(scratch.path(), Profile::Sfall)),
+        (std::vector<std::string>{"critter.dat", "hires", "hr.dat", "m.dat", "."}));
+    EXPECT_EQ(labels(gamesources::gameSources(scratch.path(), Profile::Original)),
+        (std::vector<std::string>{"critter.dat", "hires", "hr.dat", "."}));
 }
 
 TEST(GameSourcesGuess, ReadsTheProfileFromTheFolder)

@@ -39,9 +39,10 @@ void writeTestGame(const std::string &folder)
     ArchiveBuilder().stored("CE.TXT", "ce").writeTo(at("ce.dat"));
     ArchiveBuilder().stored("scripts/s.int", "mod a").writeTo(at("mods/a.dat"));
     ArchiveBuilder().stored("ART\\INTRFACE\\A.FRM", "mod b").writeTo(at("mods/b.dat"));
+    ArchiveBuilder().stored("C.TXT", "mod c").writeTo(at("mods/c.dat"));
     // The later of two equal lines stays; a line leading out of mods\ and a
     // line naming nothing are skipped.
-    writeFile(at("mods/mods_order.txt"), "b.dat\na.dat ; first mod\n..\\outside.dat\nmissing.dat\r\nB.DAT\n");
+    writeFile(at("mods/mods_order.txt"), "b.dat\na.dat ; first mod\n..\\outside.dat\nmissing.dat\r\nc.dat\nB.DAT\n");
     writeFile(at("extra/EXTRA.TXT"), "extra");
     writeFile(at("Data/Text/English/Game/X.msg"), "loose");
     writeFile(at("Data/Maps/a.map"), "map a");

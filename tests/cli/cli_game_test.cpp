@@ -50,7 +50,8 @@ TEST(CliGame, SourcesAndWhatTheGameWillNotFind)
     const CliRun sources = runCli({"game", scratch.path(), "sources"});
     EXPECT_EQ(sources.exitCode, 0) << sources.err;
     EXPECT_EQ(sources.out,
-        "profile: sfall, guessed from the folder\nData\tfolder\nmods/b.dat\tarchive\nmods/a.dat\tarchive\n"
+        "profile: sfall, guessed from the "
+        "folder\nData\tfolder\nmods/b.dat\tarchive\nmods/c.dat\tarchive\nmods/a.dat\tarchive\n"
         "extra\tfolder\npatch003.dat\tarchive\npatch001.dat\tarchive\npatch000.dat\tarchive\nsfall.dat\tarchive\n"
         "f2_res.dat\tarchive\ncritter.dat\tarchive\nmaster.dat\tarchive\n.\tfolder\n");
     EXPECT_EQ(runCli({"game", scratch.path(), "sources", "--profile", "fallout1"}).out,
