@@ -56,7 +56,7 @@ Settings Settings::parse(std::string_view text)
             continue;
         std::string_view value = line.substr(equals + 1);
         value = trimmed(value.substr(0, std::min(value.find(';'), value.size())));
-        // The first setting of a key counts, as the games' readers keep it.
+        // A key set twice keeps its first value, as Windows reads sfall's files.
         settings.m_values.emplace(keyOf(section, trimmed(line.substr(0, equals))), value);
     }
     return settings;
