@@ -2,7 +2,10 @@
 // The commands of crateview-cli. Each returns the process exit code: 0 done,
 // 1 an engine error or a problem found, 2 a usage error, 130 interrupted.
 
+#include "archive/gamesources.h"
 #include "viewers/textencoding.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -53,5 +56,26 @@ struct SyncOptions {
 };
 // Brings the entries below toFolder in line with the files below folder.
 int syncFolder(const SyncOptions &options);
+
+enum class GameAction {
+    // Every name the game reads below the argument (a prefix), its source and
+    // how many lower sources it shadows.
+    List,
+    // Every source holding the argument (a name), the serving one first.
+    Which,
+    // The profile and its sources, the top one first.
+    Sources,
+    // The entries the game will not find, with why.
+    Unfound,
+};
+struct GameOptions {
+    std::string gameFolder;
+    GameAction action = GameAction::List;
+    std::string argument;
+    // Nothing: the one the folder suggests.
+    std::optional<gamesources::Profile> profile;
+};
+// A game install as the game sees it.
+int gameCommand(const GameOptions &options);
 
 } // namespace cli

@@ -141,6 +141,39 @@ int runCheck(const Command &, const Arguments &arguments)
     return checkArchive(arguments.operands[0]);
 }
 
+int runGame(const Command &command, const Arguments &arguments)
+{
+    const auto &operands = arguments.operands;
+    GameOptions options;
+    options.gameFolder = operands[0];
+    const std::string &action = operands[1];
+    const bool takesArgument = action == "list" || action == "which";
+    if (action == "list")
+        options.action = GameAction::List;
+    else if (action == "which")
+        options.action = GameAction::Which;
+    else if (action == "sources")
+        options.action = GameAction::Sources;
+    else if (action == "unfound")
+        options.action = GameAction::Unfound;
+    else
+        return usageError(command.name, action + ": unknown action; one of list, which, sources, unfound");
+    if (operands.size() > 2 && !takesArgument)
+        return usageError(command.name, operands[2] + ": unexpected argument");
+    if (action == "which" && operands.size() < 3)
+        return usageError(command.name, "missing NAME");
+    if (operands.size() > 2)
+        options.argument = operands[2];
+    if (arguments.has("--profile")) {
+        const std::string name = arguments.value("--profile");
+        options.profile = gamesources::profileByName(name);
+        if (!options.profile)
+            return usageError(command.name,
+                withValue("--profile", name) + ": unknown profile; one of sfall, ce, community, original, fallout1");
+    }
+    return gameCommand(options);
+}
+
 // The names --encoding takes, as its error lists them.
 std::string encodingNames()
 {
@@ -277,6 +310,19 @@ const std::vector<Command> &commandTable()
             "compressed anew is the same; A and B may be Fallout 2 or 1 archives;\n"
             "exits 1 when anything differs",
             {{"--same"}}, {"A", "B", "PREFIX"}, 2, runDiff},
+        {"game",
+            {"game GAMEDIR list [PREFIX] [--profile P]", "game GAMEDIR which NAME [--profile P]",
+                "game GAMEDIR sources [--profile P]", "game GAMEDIR unfound [--profile P]"},
+            "read a game install as the game does: its archives and folders in\n"
+            "the order the profile P walks them (sfall, ce, community, original,\n"
+            "fallout1; guessed from the folder when omitted), names compared as the\n"
+            "game compares them and loose files matched in either case; list prints\n"
+            "name, serving source and how many lower sources hold the name too,\n"
+            "tab-separated; which prints every source holding NAME, the serving one\n"
+            "first, and exits 1 when none does; sources prints the profile and its\n"
+            "sources, the top one first; unfound prints name, source and why, for\n"
+            "each entry that is there but that the game will not find",
+            {{"--profile", "P"}}, {"GAMEDIR", "ACTION", "ARG"}, 2, runGame},
         {"check", {"check ARCHIVE"},
             "read every entry back, search the directory as the game does, and\n"
             "print each problem found",

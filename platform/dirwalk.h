@@ -8,6 +8,7 @@
 // twice.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,18 @@ struct WalkControl {
 // follows that separator. Pipes, sockets and devices are passed over; a
 // folder that cannot be listed adds nothing. False when keepGoing ended it.
 bool collectFiles(const std::string &folder, std::vector<std::string> &files, const WalkControl &control = {});
+
+// One name directly inside a folder.
+struct FolderEntry {
+    std::string name;
+    // A folder, or a link to one; otherwise a file or a link to one.
+    bool isFolder = false;
+};
+
+// The files and folders directly inside `folder`, in the order the file
+// system returns them, as a program that opens them by name reaches them:
+// links are followed, and a link to nothing is left out, as are pipes,
+// sockets and devices. Nothing when the folder cannot be listed.
+std::optional<std::vector<FolderEntry>> listFolder(const std::string &folder);
 
 } // namespace platform

@@ -130,4 +130,29 @@ bool collectFiles(const std::string &folder, std::vector<std::string> &files, co
     return walker.walk(root, folder);
 }
 
+std::optional<std::vector<FolderEntry>> listFolder(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st {
+            };
+            if (::fstatat(::dirfd(dir), name, &st, 0) != 0)
+                continue;
+            type = static_cast<unsigned char>(IFTODT(st.st_mode));
+        }
+        if (type == DT_REG || type == DT_DIR)
+            entries.push_back({name, type == DT_DIR});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 } // namespace platform

@@ -108,4 +108,31 @@ bool collectFiles(const std::string &folder, std::vector<std::string> &files, co
     return walker.walk(folder);
 }
 
+std::optional<std::vector<FolderEntry>> listFolder(const std::string &folder)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW((windows::systemPath(folder) + L"\\*").c_str(), FindExInfoBasic, &found,
+        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view wide = found.cFileName;
+        if (wide == L"." || wide == L"..")
+            continue;
+        std::string name = windows::narrow(wide);
+        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A link is what it leads to; a link to nothing is no entry.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            const auto target = realPath(folder + '\\' + name);
+            if (!target)
+                continue;
+            isFolder = isDirectory(*target);
+        }
+        entries.push_back({std::move(name), isFolder});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
 } // namespace platform

@@ -141,4 +141,26 @@ TEST(FolderWalk, AFolderMetAgainIsWalkedOnce)
     EXPECT_EQ(done.files.size(), 1u);
 }
 
+TEST(FolderList, NamesWhatAProgramReachesByNameLinksFollowed)
+{
+    ScratchFolder scratch;
+    writeFile(scratch.at("f/file.txt"), "a");
+    writeFile(scratch.at("f/sub/b.txt"), "b");
+    std::filesystem::create_symlink(scratch.at("f/sub"), scratch.at("f/toSub"));
+    std::filesystem::create_symlink(scratch.at("f/file.txt"), scratch.at("f/toFile"));
+    std::filesystem::create_symlink(scratch.at("f/gone"), scratch.at("f/dangling"));
+    ASSERT_EQ(::mkfifo(scratch.at("f/pipe").c_str(), 0600), 0);
+
+    auto entries = platform::listFolder(scratch.at("f"));
+    ASSERT_TRUE(entries);
+    std::sort(entries->begin(), entries->end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    std::vector<std::pair<std::string, bool>> seen;
+    for (const platform::FolderEntry &entry : *entries)
+        seen.emplace_back(entry.name, entry.isFolder);
+    EXPECT_EQ(seen,
+        (std::vector<std::pair<std::string, bool>>{
+            {"file.txt", false}, {"sub", true}, {"toFile", false}, {"toSub", true}}));
+    EXPECT_FALSE(platform::listFolder(scratch.at("none")));
+}
+
 } // namespace
