@@ -133,12 +133,17 @@ private slots:
         QCOMPARE(statusMessage(*m_form), QStringLiteral("BCBaiker.msg saved into the archive"));
         saveByRename(copy, "{100}{}{second}");
         QVERIFY(eventually([&] { return entryBytes(m_archive, Baiker) == "{100}{}{second}"; }));
+        // One that removes the copy and writes it anew a while later.
+        QVERIFY(QFile::remove(copy));
+        letSavesSettle();
+        writeFile(copy, "{100}{}{third}");
+        QVERIFY(eventually([&] { return entryBytes(m_archive, Baiker) == "{100}{}{third}"; }));
         QCOMPARE(m_form->session().archive()->FileCount(), 3u);
         QVERIFY(m_dialogs->messages.empty());
 
         // The same bytes again write nothing.
         const QByteArray before = fileBytes(m_archive);
-        writeFile(copy, "{100}{}{second}");
+        writeFile(copy, "{100}{}{third}");
         letSavesSettle();
         QCOMPARE(fileBytes(m_archive), before);
     }
