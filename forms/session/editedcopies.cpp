@@ -188,9 +188,12 @@ void EditedCopies::putBackSaves()
 void EditedCopies::putBack(const std::string &entry)
 {
     Copy *copy = find(entry);
-    if (!copy || !m_session.writable())
+    if (!copy)
         return;
     copy->saved = false;
+    // An archive that became read-only takes nothing; the next save tries again.
+    if (!m_session.writable())
+        return;
     const std::string path = copy->path;
     // Missing while an editor puts a new file in its place: the folder's
     // change says when it is back.
