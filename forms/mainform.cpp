@@ -7,7 +7,9 @@
 #include "forms/dialogs/findform.h"
 #include "forms/models/foldertreemodel.h"
 #include "forms/session/archivesession.h"
+#include "forms/session/editedcopies.h"
 #include "forms/viewers/rememberedencoding.h"
+#include "forms/widgets/displaytext.h"
 #include "forms/widgets/treedrops.h"
 #include "forms/widgets/windowlayout.h"
 #include "platform/desktop/tempfolder.h"
@@ -57,6 +59,7 @@ TForm1::TForm1(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, QWidg
     if (crateview::isCodeTable(MsgEncoding))
         MsgCodeTable = static_cast<int>(MsgEncoding);
     m_session = new ArchiveSession(*this, m_dialogs, TempFolder);
+    m_editedCopies = new EditedCopies(*m_session, m_dialogs, *this, TempFolder);
 
     createActions();
     createToolBar();
@@ -162,7 +165,7 @@ void TForm1::createViews()
     ListView1->setBackground(clGray);
     listLayout->addWidget(ListView1);
     // The list's own keys: they work while the list has the keyboard, not in the filter field.
-    ListView1->addActions({Selectall1, ToolButton8, Rename1, GoUp1});
+    ListView1->addActions({Selectall1, ToolButton8, Rename1, EditEntry1, GoUp1});
     TreeView1->addAction(GoUp1);
     auto *slash = new QShortcut(QKeySequence(Qt::Key_Slash), ListView1);
     slash->setContext(Qt::WidgetWithChildrenShortcut);
@@ -242,10 +245,19 @@ void TForm1::connectHandlers()
         connect(item, &QAction::triggered, this, &TForm1::ToolButton15Click);
     connect(ToolButton8, &QAction::triggered, this, &TForm1::ToolButton8Click);
     connect(Rename1, &QAction::triggered, this, &TForm1::Rename1Click);
+    connect(EditEntry1, &QAction::triggered, this, &TForm1::EditEntry1Click);
+    connect(EditWith1, &QAction::triggered, this, &TForm1::EditWith1Click);
+    connect(m_editedCopies, &EditedCopies::savedBack, this, [this](const std::string &entry) {
+        // The entry may have come back under its name: the tree may gain its folders.
+        refreshViews(Refresh::TreeKeepingFolder);
+        const std::size_t slash = entry.rfind('\\');
+        showSummary(QStringLiteral("%1 saved into the archive")
+                        .arg(displayText(slash == std::string::npos ? entry : entry.substr(slash + 1))));
+    });
     connect(Compact1, &QAction::triggered, this, &TForm1::Compact1Click);
     connect(Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
     connect(Close1, &QAction::triggered, this, [this] {
-        if (!m_session->running())
+        if (!m_session->running() && letEditedCopiesGo())
             m_session->close();
     });
     connect(m_session, &ArchiveSession::opened, this, &TForm1::archiveOpened);
@@ -289,6 +301,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // A run in progress keeps the archive busy: the window stays until it ends.
     if (m_session->running()) {
+        event->ignore();
+        return;
+    }
+    if (!letEditedCopiesGo()) {
         event->ignore();
         return;
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class ArchiveSession;
+class EditedCopies;
 class FolderTreeModel;
 class HelpWindow;
 class TAbout;
@@ -118,6 +119,12 @@ private:
     void CreateDefaultFolders();
     // Extracts the selected entries into TempFolder and opens the last one.
     void OpenSelectedEntries();
+    // Opens the selected file's watched copy in the program remembered for
+    // its type (or the desktop's), or in one the user picks now.
+    void editSelectedEntry(bool pickProgram);
+    // Before the archive or the window closes: true when no entry is open
+    // for editing, or the user stops watching the copies.
+    bool letEditedCopiesGo();
 
     // Handlers, named after the control they were first written for.
     void ToolButton1Click();
@@ -142,6 +149,8 @@ private:
     void ToolButton15Click();
     void ToolButton8Click();
     void Rename1Click();
+    void EditEntry1Click();
+    void EditWith1Click();
     void Compact1Click();
     void Reload1Click();
     void Find1Click();
@@ -224,6 +233,8 @@ private:
     // The folder the list shows: what every command acts on.
     std::string m_listFolder;
     ArchiveSession *m_session;
+    // The entries open for editing in other programs, and their put-back.
+    EditedCopies *m_editedCopies;
     // How far ListProgress moves at each of its steps.
     int m_listProgressStep = 0;
     // Where the last extraction of this run went; the folder picker starts there.
@@ -264,7 +275,7 @@ private:
     QAction *Contents1, *About1;
 
     QMenu *PopupMenu1, *View2, *ArrangeIcons1, *Importfiles1, *New2;
-    QAction *Open2, *Rename1;
+    QAction *Open2, *Rename1, *EditEntry1, *EditWith1;
     QAction *Toolbar3, *Smallicons2, *Listview3, *Detailview2;
     QAction *byName1, *byType1, *bySize1;
     QAction *Selectedfiles1, *Fromfolder1, *FromotherDATfile1;

@@ -64,6 +64,9 @@ void TForm1::OpenArchiveFile(const std::string &path)
 bool TForm1::replaceArchive(const std::string &name, int openExisting, const std::string &show)
 {
     StatusBar1->clearMessage();
+    // Reading the same archive again keeps its edited copies.
+    if (m_session->isOpen() && m_session->archive()->FileName() != name && !letEditedCopiesGo())
+        return false;
     if (!m_session->open(name, openExisting))
         return false;
     buildFolderTree(show);
@@ -266,7 +269,11 @@ void TForm1::updateActions()
              FromotherDATfile2, New2->menuAction(), Compact1})
         item->setEnabled(writable);
     ToolButton8->setEnabled(writable && anySelected);
-    Rename1->setEnabled(writable && ListView1->selectedRows().size() == 1);
+    const std::vector<int> rows = ListView1->selectedRows();
+    Rename1->setEnabled(writable && rows.size() == 1);
+    const bool oneFile = rows.size() == 1 && !ListView1->model()->item(rows.front()).folder;
+    for (QAction *item : {EditEntry1, EditWith1})
+        item->setEnabled(writable && oneFile);
     NewFolder1->setEnabled(writable);
     const bool archiveOpen = m_session->isOpen();
     for (QAction *item : {Reload1, Close1, Find1, Compare1, byName1, byType1, bySize1})

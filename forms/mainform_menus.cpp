@@ -111,6 +111,10 @@ void TForm1::createActions()
     Rename1 = makeAction("Rename1", QStringLiteral("Rename"));
     Rename1->setShortcut(QKeySequence(Qt::Key_F2));
     Rename1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    EditEntry1 = makeAction("EditEntry1", QStringLiteral("&Edit"));
+    EditEntry1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    EditEntry1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    EditWith1 = makeAction("EditWith1", QStringLiteral("Edit &with..."));
     Toolbar3 = makeAction("Toolbar3", QStringLiteral("&Large icons"), LargeIcons);
     Smallicons2 = makeAction("Smallicons2", QStringLiteral("&Small icons"), SmallIcons);
     Listview3 = makeAction("Listview3", QStringLiteral("L&ist view"), ListView);
@@ -199,6 +203,8 @@ void TForm1::createMainMenu()
     Edit1->addActions({Find1, FocusFilter1});
     Edit1->addSeparator();
     Edit1->addActions({ToolButton8, Rename1});
+    Edit1->addSeparator();
+    Edit1->addActions({EditEntry1, EditWith1});
 
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -223,6 +229,7 @@ void TForm1::createPopupMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(Open2);
     PopupMenu1->setDefaultAction(Open2);
+    PopupMenu1->addActions({EditEntry1, EditWith1});
     PopupMenu1->addAction(Rename1);
     PopupMenu1->addAction(ToolButton8);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));

@@ -48,6 +48,7 @@ class NoLauncher final : public desktop::Launcher
 public:
     std::optional<desktop::Command> openUrl(const QString &) override { return std::nullopt; }
     std::optional<desktop::Command> openWithAssociatedProgram(const QString &) override { return std::nullopt; }
+    std::optional<desktop::Command> openWithProgram(const QString &, const QString &) override { return std::nullopt; }
 };
 
 double processorSeconds()

@@ -49,6 +49,7 @@ class NoLauncher final : public desktop::Launcher
 public:
     std::optional<desktop::Command> openUrl(const QString &) override { return std::nullopt; }
     std::optional<desktop::Command> openWithAssociatedProgram(const QString &) override { return std::nullopt; }
+    std::optional<desktop::Command> openWithProgram(const QString &, const QString &) override { return std::nullopt; }
 };
 
 // A game-like archive sorted by name: the big folder, a few files at the

@@ -74,4 +74,9 @@ std::optional<Command> XdgLauncher::openWithAssociatedProgram(const QString &pat
     return start(std::move(command));
 }
 
+std::optional<Command> XdgLauncher::openWithProgram(const QString &program, const QString &path)
+{
+    return start(Command{program, {path}});
+}
+
 } // namespace desktop

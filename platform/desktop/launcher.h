@@ -1,6 +1,7 @@
 #pragma once
-// Starting other programs: the user's web browser for an address, and the
-// program the desktop associates with a file's type. The windows ask through
+// Starting other programs: the user's web browser for an address, the
+// program the desktop associates with a file's type, and a program the user
+// picked. The windows ask through
 // Launcher, so the tests can see what would be started without starting it.
 
 #include "platform/desktop/desktopentry.h"
@@ -24,6 +25,9 @@ public:
     // Opens a disk file in the program associated with its type; when its
     // type has none, in the desktop's text editor. Returns what was started.
     virtual std::optional<Command> openWithAssociatedProgram(const QString &path) = 0;
+    // Opens a disk file in the program at `program`, the file as its one
+    // argument. Returns what was started.
+    virtual std::optional<Command> openWithProgram(const QString &program, const QString &path) = 0;
 };
 
 // The freedesktop.org way: the file's MIME type, its default application as
@@ -47,6 +51,7 @@ public:
 
     std::optional<Command> openUrl(const QString &url) override;
     std::optional<Command> openWithAssociatedProgram(const QString &path) override;
+    std::optional<Command> openWithProgram(const QString &program, const QString &path) override;
 
     // The command of the type's default application for `target`; nothing when
     // the type has no application or its entry cannot say what to run.

@@ -67,4 +67,30 @@ MessageRequest goneFromArchiveBox(const QStringList &items)
         QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok};
 }
 
+MessageRequest editedArchiveChangedBox(const QString &name)
+{
+    return {QStringLiteral("Edited copy"),
+        QStringLiteral("Another program has changed the archive since %1 was opened for editing.\n\n"
+                       "Put the saved copy into the archive anyway? It replaces the entry as it is now.")
+            .arg(name),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+}
+
+MessageRequest editedEntryGoneBox(const QString &name)
+{
+    return {QStringLiteral("Edited copy"),
+        QStringLiteral("%1 is no longer in the archive.\n\nPut the saved copy back into it under that name?").arg(name),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+}
+
+MessageRequest editedCopiesOpenBox(const QStringList &names)
+{
+    return {QStringLiteral("Edited copies"),
+        QStringLiteral("These entries are open for editing, and each save goes back into the archive:\n\n%1\n\n"
+                       "Keep watching them? Crateview then stays open with this archive. "
+                       "No stops watching: later saves stay in the copies only.")
+            .arg(names.join(QLatin1Char('\n'))),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+}
+
 } // namespace desktop

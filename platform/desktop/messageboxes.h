@@ -25,5 +25,13 @@ MessageRequest nothingDeletedBox(const QStringList &items);
 MessageRequest refusedNameBox(const QString &reason);
 // Another program changed the archive, and the items a command was for are gone from it.
 MessageRequest goneFromArchiveBox(const QStringList &items);
+// Another program changed the archive after the entry `name` was opened for
+// editing; asked before a save of the copy goes into it.
+MessageRequest editedArchiveChangedBox(const QString &name);
+// The entry `name`, opened for editing, is no longer in the archive; asked
+// before a save of the copy goes into it.
+MessageRequest editedEntryGoneBox(const QString &name);
+// Asked when the archive or the program closes while entries are open for editing.
+MessageRequest editedCopiesOpenBox(const QStringList &names);
 
 } // namespace desktop

@@ -8,6 +8,8 @@ class FakeLauncher : public desktop::Launcher
 public:
     QStringList urls;
     QStringList paths;
+    // What was opened with a program the user picked: the program, then the file.
+    QList<desktop::Command> picked;
     // False: the desktop has no program for any file, and nothing starts.
     bool hasProgram = true;
 
@@ -22,5 +24,10 @@ public:
         if (!hasProgram)
             return std::nullopt;
         return desktop::Command{QStringLiteral("viewer"), {path}};
+    }
+    std::optional<desktop::Command> openWithProgram(const QString &program, const QString &path) override
+    {
+        picked << desktop::Command{program, {path}};
+        return picked.back();
     }
 };
