@@ -20,12 +20,12 @@ QString keyOf(const QString &fileName)
 
 QString EditorChoice::program(const QString &fileName) const
 {
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    const QSettings store(Owner, Owner);
     return store.value(keyOf(fileName)).toString();
 }
 
 void EditorChoice::keep(const QString &fileName, const QString &program) const
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     store.setValue(keyOf(fileName), program);
 }

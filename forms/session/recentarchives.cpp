@@ -13,7 +13,7 @@ const QString Owner = QStringLiteral("crateview");
 
 QStringList RecentArchives::paths() const
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     const QStringList kept = store.value(Key).toStringList();
     QStringList present;
     for (const QString &path : kept)
@@ -26,7 +26,7 @@ QStringList RecentArchives::paths() const
 
 void RecentArchives::add(const QString &path) const
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     QStringList kept = store.value(Key).toStringList();
     kept.removeAll(path);
     kept.prepend(path);

@@ -14,7 +14,7 @@ const QString Owner = QStringLiteral("crateview");
 
 crateview::TextEncoding RememberedEncoding::encoding() const
 {
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    const QSettings store(Owner, Owner);
     const QByteArray name = store.value(Key).toString().toUtf8();
     return crateview::encodingByName(std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
         .value_or(crateview::TextEncoding::Levaja);
@@ -22,6 +22,6 @@ crateview::TextEncoding RememberedEncoding::encoding() const
 
 void RememberedEncoding::keep(crateview::TextEncoding encoding) const
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     store.setValue(Key, QString::fromUtf8(crateview::encodingName(encoding).data()));
 }

@@ -19,7 +19,7 @@ std::optional<int> number(const QSettings &store, const QString &key)
 
 WindowLayout WindowLayout::load()
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     store.beginGroup(Group);
     WindowLayout layout;
     layout.geometry = store.value(QStringLiteral("geometry")).toByteArray();
@@ -34,7 +34,7 @@ WindowLayout WindowLayout::load()
 
 void WindowLayout::save() const
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Owner, Owner);
+    QSettings store(Owner, Owner);
     store.beginGroup(Group);
     store.setValue(QStringLiteral("geometry"), geometry);
     store.setValue(QStringLiteral("splitter"), splitter);

@@ -104,9 +104,7 @@ private slots:
     void init()
     {
         // The programs picked in an earlier case are not this one's.
-        QSettings(
-            QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("crateview"), QStringLiteral("crateview"))
-            .remove(QStringLiteral("editors"));
+        QSettings(QStringLiteral("crateview"), QStringLiteral("crateview")).remove(QStringLiteral("editors"));
         m_launcher.paths.clear();
         m_launcher.picked.clear();
         openWindow();

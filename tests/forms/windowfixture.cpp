@@ -7,8 +7,7 @@ void WindowFixture::openWindow(QSize size)
 {
     ++m_case;
     // Each case starts from a first run's window, whatever the one before left.
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("crateview"), QStringLiteral("crateview"))
-        .remove(QStringLiteral("window"));
+    QSettings(QStringLiteral("crateview"), QStringLiteral("crateview")).remove(QStringLiteral("window"));
     m_dialogs = std::make_unique<FakeDialogs>();
     m_form = std::make_unique<TForm1>(*m_dialogs, m_launcher);
     m_form->StartupShown = true;

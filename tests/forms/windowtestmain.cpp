@@ -1,11 +1,14 @@
 // The main of every window test executable. Before Qt or any test starts,
-// the home folder is a scratch folder of this run, so no test can read or
-// write the user's own settings (the recent archives, the file dialog's
-// state): whatever the tests leave there goes with the folder.
+// the home folder is a scratch folder of this run, and the program's settings
+// are a file in it (on Windows they would be the registry's, which every
+// test run shares), so no test can read or write the user's own settings (the
+// recent archives, the file dialog's state): whatever the tests leave there
+// goes with the folder.
 
 #include "windowtest.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -38,6 +41,8 @@ int main(int argc, char *argv[])
     // Qt finds settings, data and caches below the home folder when these are unset.
     for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(variable);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailRunningQtTest);
     return windowTest.run(argc, argv);
 }

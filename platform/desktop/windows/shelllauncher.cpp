@@ -78,6 +78,14 @@ public:
             return std::nullopt;
         return Command{notepad, {file}};
     }
+
+    std::optional<Command> openWithProgram(const QString &program, const QString &path) override
+    {
+        const QString file = QDir::toNativeSeparators(path);
+        if (!shellOpen(file, program))
+            return std::nullopt;
+        return Command{program, {file}};
+    }
 };
 
 } // namespace
