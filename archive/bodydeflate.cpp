@@ -338,7 +338,7 @@ void produceWhole(Input &source, std::uint64_t size, Workspace &workspace, FileE
         pool.give(std::move(whole));
         return events.finish(Ending::SetupFailed);
     }
-    unsigned char *room = workspace.compressBlock(length - 1);
+    unsigned char *room = workspace.compressBlock(length);
     if (!room) {
         pool.give(std::move(whole));
         return events.finish(Ending::NoMemory);
@@ -365,7 +365,9 @@ void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, con
     Workspace &workspace, Sink &sink)
 {
     PiecePool &pool = workspace.pool();
-    FileEvents events(sink, pool, size > settings.streamAbove);
+    // A file held whole is handed over once compressed, whatever the
+    // streaming size: its progress goes ahead as it is read.
+    FileEvents events(sink, pool, size > settings.streamAbove && size > WholeLargest);
     Event begin;
     begin.kind = EventKind::Begin;
     begin.size = size;
