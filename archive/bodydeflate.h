@@ -10,6 +10,7 @@
 // on its size alone, so the bytes are the same on a worker thread or on the
 // writer's own. Memory stays bounded: a large file is read in blocks, and
 // one above the streaming size is handed over piece by piece as it is deflated.
+
 #include "archive/importsettings.h"
 #include "archive/importworkspace.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the threads of an import keep from file to file: each its deflate
-// stream, reset rather than set up anew, its whole-file compressor and its
-// read block; all of them one
-// pool of body pieces, so that a long import does not allocate afresh for
-// every file and memory stays bounded however large a file is.
+// stream, reset rather than set up anew, its compressor of whole files and its
+// blocks; all of them one pool of body pieces, so that a long import does not
+// allocate afresh for every file and memory stays bounded however large a
+// file is.
 
 #include <cstddef>
 #include <memory>
