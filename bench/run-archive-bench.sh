@@ -116,6 +116,9 @@ for op in extract add list sync; do
             diff -r -q "$tree" "$dest" >"$work/diff.log" 2>&1 ||
                 fail "the extracted tree differs from the source tree (see $work/diff.log)"
         fi
+        if [ "$op" = add ] && [ "$side" = ours ]; then
+            "$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
+        fi
         if [ "$op" = sync ] && [ "$side" = ours ]; then
             grep -q '^Nothing to change' "$work/sync.out" || fail "sync of the reference archive's own tree changed something"
         fi
@@ -137,7 +140,6 @@ for ((round = 1; round <= rounds; round++)); do
     done
 done
 
-"$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
 rm -rf "$dest" "$new_archive" "$new_zip" "$work/times.txt" "$work/sync.out"
 
 echo
