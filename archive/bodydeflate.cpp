@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <libdeflate.h>
 #include <new>
 #include <utility>
 
@@ -39,11 +41,8 @@ private:
 class BlockReader
 {
 public:
-    // `block` has room for ReadBlockSize bytes, or holds the whole body in
-    // its first `preloaded` bytes.
-    BlockReader(Input &file, std::uint64_t size, unsigned char *block, std::size_t preloaded)
-        : m_file(file), m_size(size), m_block(block), m_blockLength(preloaded)
-    { }
+    // `block` has room for ReadBlockSize bytes.
+    BlockReader(Input &file, std::uint64_t size, unsigned char *block) : m_file(file), m_size(size), m_block(block) { }
 
     // The `length` bytes at `offset`; nothing when they cannot be read, and
     // then `failure` and `error` say why.
@@ -309,11 +308,66 @@ bool readStored(Input &source, std::uint64_t size, FileEvents &events, PiecePool
     return true;
 }
 
+// A file of up to WholeLargest bytes, read whole with a percentage per 64 KB
+// (as the zlib loop shows them) and compressed in one call. Its room is one
+// byte less than the file, so libdeflate gives nothing (0) exactly when the
+// compressed form would not be smaller; the bytes read are then the body.
+void produceWhole(Input &source, std::uint64_t size, Workspace &workspace, FileEvents &events, const Sink &sink)
+{
+    PiecePool &pool = workspace.pool();
+    const auto length = static_cast<std::size_t>(size);
+    Piece whole = pool.take(length);
+    if (!whole.bytes)
+        return events.finish(Ending::NoMemory);
+    while (whole.used < length) {
+        const std::size_t want = std::min(dat2format::ChunkSize, length - whole.used);
+        const auto got = source.readSomeAt(whole.bytes.get() + whole.used, want, whole.used);
+        if (!got || *got < want) {
+            const int readError = got ? 0 : errno;
+            pool.give(std::move(whole));
+            return events.finish(got ? Ending::Shrunk : Ending::ReadFailed, readError);
+        }
+        whole.used += want;
+        if (!events.percent(whole.used, size) || sink.stopped()) {
+            pool.give(std::move(whole));
+            return;
+        }
+    }
+    libdeflate_compressor *compressor = workspace.compressor();
+    if (!compressor) {
+        pool.give(std::move(whole));
+        return events.finish(Ending::SetupFailed);
+    }
+    unsigned char *room = workspace.compressBlock(length);
+    if (!room) {
+        pool.give(std::move(whole));
+        return events.finish(Ending::NoMemory);
+    }
+    const std::size_t packed = libdeflate_zlib_compress(compressor, whole.bytes.get(), length, room, length - 1);
+    if (packed == 0) {
+        if (events.addBytes(std::move(whole)))
+            events.finish(Ending::Stored);
+        return;
+    }
+    pool.give(std::move(whole));
+    // The queue between the threads counts pieces by their room: the body
+    // gets a piece of its own size, and the room stays for the next file.
+    Piece body = pool.take(packed);
+    if (!body.bytes)
+        return events.finish(Ending::NoMemory);
+    std::memcpy(body.bytes.get(), room, packed);
+    body.used = packed;
+    if (events.addBytes(std::move(body)))
+        events.finish(Ending::Compressed);
+}
+
 void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, const ImportSettings &settings,
     Workspace &workspace, Sink &sink)
 {
     PiecePool &pool = workspace.pool();
-    FileEvents events(sink, pool, size > settings.streamAbove);
+    // A file held whole is handed over once compressed, whatever the
+    // streaming size: its progress goes ahead as it is read.
+    FileEvents events(sink, pool, size > settings.streamAbove && size > WholeLargest);
     Event begin;
     begin.kind = EventKind::Begin;
     begin.size = size;
@@ -323,32 +377,16 @@ void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, con
         return events.finish(Ending::NotAttempted);
     if (size == 0)
         return events.finish(Ending::Stored);
+    if (size <= WholeLargest)
+        return produceWhole(source, size, workspace, events, sink);
     z_stream *stream = workspace.freshStream();
     if (!stream)
         return events.finish(Ending::SetupFailed);
+    unsigned char *block = workspace.readBlock();
+    if (!block)
+        return events.finish(Ending::NoMemory);
 
-    // A file of one chunk is read straight into a piece, which is its body
-    // when it is stored; a larger one through the read block.
-    Piece whole;
-    unsigned char *block = nullptr;
-    if (size <= dat2format::ChunkSize) {
-        whole = pool.take(static_cast<std::size_t>(size));
-        if (!whole.bytes)
-            return events.finish(Ending::NoMemory);
-        const auto got = source.readSomeAt(whole.bytes.get(), whole.capacity, 0);
-        if (!got || *got < whole.capacity) {
-            const int readError = got ? 0 : errno;
-            pool.give(std::move(whole));
-            return events.finish(got ? Ending::Shrunk : Ending::ReadFailed, readError);
-        }
-        whole.used = whole.capacity;
-        block = whole.bytes.get();
-    } else {
-        block = workspace.readBlock();
-        if (!block)
-            return events.finish(Ending::NoMemory);
-    }
-    BlockReader reader(source, size, block, whole.used);
+    BlockReader reader(source, size, block);
     Ending failure = Ending::ReadFailed;
     int error = 0;
     Deflated deflated;
@@ -373,10 +411,8 @@ void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, con
 
     switch (deflated) {
     case Deflated::Failed:
-        pool.give(std::move(whole));
         return events.finish(failure, error);
     case Deflated::Smaller:
-        pool.give(std::move(whole));
         if (!events.releaseHeld())
             return;
         return events.finish(Ending::Compressed);
@@ -390,12 +426,8 @@ void produceOpened(Input &source, std::uint64_t size, std::uint64_t largest, con
         if (!events.add(std::move(restart)))
             return;
     }
-    if (whole.bytes) {
-        if (!events.addBytes(std::move(whole)))
-            return;
-    } else if (!readStored(source, size, events, pool, failure, error)) {
+    if (!readStored(source, size, events, pool, failure, error))
         return events.finish(failure, error);
-    }
     events.finish(Ending::Stored);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The body of one imported file, made as a run of events that the writer acts
 // on in order: the file's size, pieces of its body, and how it ended. The
-// bytes come from a disk file, or from another archive's decoded entry. Whether
-// this runs on a worker thread or on the writer's own, the zlib calls are the
-// same: one level-1 stream per file, a partial flush after each 64 KB of
-// input, Z_FINISH at the end, and the file stored as it is unless that makes
-// it strictly smaller. Memory stays bounded: a file is read in blocks, and one
-// above the streaming size is handed over piece by piece as it is deflated.
+// bytes come from a disk file, or from another archive's decoded entry. Every
+// body is a zlib stream (header, deflate data, Adler-32), and the file is
+// stored as it is unless that makes it strictly smaller. A file of up to
+// WholeLargest bytes is read whole and compressed by libdeflate in one call;
+// a larger one by zlib at level 1, 64 KB of input at a time with a partial
+// flush after each, Z_FINISH at the end. Which of the two a file gets depends
+// on its size alone, so the bytes are the same on a worker thread or on the
+// writer's own. Memory stays bounded: a large file is read in blocks, and
+// one above the streaming size is handed over piece by piece as it is deflated.
 
 #include "archive/importsettings.h"
 #include "archive/importworkspace.h"
@@ -17,6 +20,16 @@
 #include <vector>
 
 namespace bodydeflate {
+
+// Files up to this size are held whole, with room for their compressed form
+// beside them, once per thread: a few megabytes hold nearly every file of a
+// game, and memory stays small however many threads deflate.
+inline constexpr std::uint64_t WholeLargest = std::uint64_t(4) << 20;
+// libdeflate's level for whole files: its fastest. On the benchmark's game
+// tree level 1 already makes the bodies 1.5 % smaller than zlib's level 1,
+// in less than half its time; levels 2 to 6 gain 0.8 to 2.3 % more and cost
+// 20 to 55 % more time, which an import that syncs a mod folder pays often.
+inline constexpr int WholeLevel = 1;
 
 enum class EventKind {
     // The file is open; `size` bytes.

@@ -1,5 +1,5 @@
 // Import: cuts the archive at its directory, appends each disk file's body
-// (deflated at level 1 when that makes it smaller) in the order of the files,
+// (deflated when that makes it smaller, see bodydeflate) in the order of the files,
 // gathers the new records and writes the whole directory anew. Worker threads
 // deflate the files ahead; everything the user sees, and every write to the
 // archive, happens on the calling thread, in the same order and with the same

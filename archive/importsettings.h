@@ -10,9 +10,10 @@ struct ImportSettings {
     // in order; 0 deflates on the calling thread. One per core by default,
     // at most eight.
     unsigned workers = defaultWorkers();
-    // A file up to this size is deflated whole before its body is written; a
-    // larger one goes into the archive as it is deflated, and is written over
-    // with its stored bytes when deflating did not make it smaller.
+    // A file up to this size, or held whole anyway (bodydeflate::WholeLargest),
+    // is deflated whole before its body is written; a larger one goes into the
+    // archive as it is deflated, and is written over with its stored bytes
+    // when deflating did not make it smaller.
     std::uint64_t streamAbove = std::uint64_t(64) << 20;
     // Bytes of bodies that may wait between the threads that deflate and the
     // one that writes. The file being written may go beyond it by as much again.

@@ -1,6 +1,9 @@
 #include "archive/importworkspace.h"
 
+#include "archive/bodydeflate.h"
+
 #include <algorithm>
+#include <libdeflate.h>
 #include <new>
 
 namespace bodydeflate {
@@ -42,6 +45,7 @@ Workspace::~Workspace()
 {
     if (m_streamReady)
         deflateEnd(&m_stream);
+    libdeflate_free_compressor(m_compressor);
 }
 
 z_stream *Workspace::freshStream()
@@ -61,6 +65,23 @@ z_stream *Workspace::freshStream()
         return nullptr;
     m_streamReady = true;
     return &m_stream;
+}
+
+libdeflate_compressor *Workspace::compressor()
+{
+    if (!m_compressor)
+        m_compressor = libdeflate_alloc_compressor(WholeLevel);
+    return m_compressor;
+}
+
+unsigned char *Workspace::compressBlock(std::size_t size)
+{
+    if (m_compressBlockSize < size) {
+        const std::size_t grown = std::max(size, PieceSize);
+        m_compressBlock.reset(new (std::nothrow) unsigned char[grown]);
+        m_compressBlockSize = m_compressBlock ? grown : 0;
+    }
+    return m_compressBlock.get();
 }
 
 unsigned char *Workspace::readBlock()

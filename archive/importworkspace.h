@@ -1,14 +1,17 @@
 #pragma once
 // What the threads of an import keep from file to file: each its deflate
-// stream, reset rather than set up anew, and its read block; all of them one
-// pool of body pieces, so that a long import does not allocate afresh for
-// every file and memory stays bounded however large a file is.
+// stream, reset rather than set up anew, its compressor of whole files and its
+// blocks; all of them one pool of body pieces, so that a long import does not
+// allocate afresh for every file and memory stays bounded however large a
+// file is.
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
 #include <zlib.h>
+
+struct libdeflate_compressor;
 
 namespace bodydeflate {
 
@@ -33,7 +36,8 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_free;
 };
 
-// What one thread keeps from file to file: the deflate stream and the read block.
+// What one thread keeps from file to file: the deflate stream, the
+// compressor, and the blocks it reads into and compresses into.
 class Workspace
 {
 public:
@@ -44,15 +48,24 @@ public:
 
     // A level-1 stream with no input; nothing when zlib cannot be set up.
     z_stream *freshStream();
+    // The compressor of whole files (see bodydeflate::WholeLevel); nothing
+    // when it cannot be set up.
+    libdeflate_compressor *compressor();
     // The read block, allocated on first use; nothing when memory ran out.
     unsigned char *readBlock();
+    // Room for `size` bytes of a whole file's compressed form, kept for the
+    // next file; nothing when memory ran out.
+    unsigned char *compressBlock(std::size_t size);
     PiecePool &pool() { return m_pool; }
 
 private:
     PiecePool &m_pool;
     z_stream m_stream{};
     bool m_streamReady = false;
+    libdeflate_compressor *m_compressor = nullptr;
     std::unique_ptr<unsigned char[]> m_readBlock;
+    std::unique_ptr<unsigned char[]> m_compressBlock;
+    std::size_t m_compressBlockSize = 0;
 };
 
 // Size of the pieces a large body is cut into.

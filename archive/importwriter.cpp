@@ -113,7 +113,7 @@ void ImportWriter::finish(Ending ending, int error)
     case Ending::NoMemory:
         return fail(DatError::NoMemory, *m_source);
     case Ending::SetupFailed:
-        return fail(DatError::Fatal, *m_source + ": zlib could not be set up");
+        return fail(DatError::Fatal, *m_source + ": the compressor could not be set up");
     case Ending::NotAttempted:
     case Ending::Stopped:
         // admit() refused the body already; nothing else ends one early.

@@ -58,7 +58,8 @@ fail() {
 # Both sides write their diagnostics to the log, so neither draws progress on a terminal.
 ours_extract() { "$cli" extract "$archive" "$dest" 2>>"$errors"; }
 theirs_extract() { unzip -q -o "$zipfile" -d "$dest" 2>>"$errors"; }
-ours_add() { "$cli" add "$new_archive" --from "$tree" 2>>"$errors"; }
+# Making an archive of a tree is two commands; both are timed.
+ours_add() { "$cli" create "$new_archive" 2>>"$errors" && "$cli" add "$new_archive" --from "$tree" 2>>"$errors"; }
 theirs_add() { (cd "$work" && zip -1 -r -q "$new_zip" "$tree_name") 2>>"$errors"; }
 ours_list() { "$cli" list "$archive" >/dev/null 2>>"$errors"; }
 theirs_list() { unzip -l "$zipfile" >/dev/null 2>>"$errors"; }
@@ -72,10 +73,7 @@ theirs_sync() {
 
 # Each run starts from the state the operation needs; none of this is timed.
 prepare_extract() { rm -rf "$dest" && mkdir "$dest"; }
-prepare_add() {
-    rm -f "$new_archive" "$new_zip"
-    "$cli" create "$new_archive" 2>>"$errors" || fail "crateview-cli create"
-}
+prepare_add() { rm -f "$new_archive" "$new_zip"; }
 prepare_list() { :; }
 prepare_sync() { :; }
 
@@ -118,6 +116,9 @@ for op in extract add list sync; do
             diff -r -q "$tree" "$dest" >"$work/diff.log" 2>&1 ||
                 fail "the extracted tree differs from the source tree (see $work/diff.log)"
         fi
+        if [ "$op" = add ] && [ "$side" = ours ]; then
+            "$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
+        fi
         if [ "$op" = sync ] && [ "$side" = ours ]; then
             grep -q '^Nothing to change' "$work/sync.out" || fail "sync of the reference archive's own tree changed something"
         fi
@@ -139,7 +140,6 @@ for ((round = 1; round <= rounds; round++)); do
     done
 done
 
-"$cli" check "$new_archive" 2>>"$errors" >/dev/null || fail "crateview-cli check on the archive made by add --from"
 rm -rf "$dest" "$new_archive" "$new_zip" "$work/times.txt" "$work/sync.out"
 
 echo
@@ -153,7 +153,7 @@ ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0
 # moves much less when other work shares the machine.
 printf '%-8s %13s %10s %6s %7s %6s   %13s %10s %6s\n' \
     operation crateview-cli zip/unzip ratio target result "cpu: ours" theirs ratio
-for entry in extract:0.7 add:0.55 list:0.5 sync:1.5; do
+for entry in extract:0.7 add:0.35 list:0.5 sync:1.5; do
     op=${entry%%:*}
     target=${entry#*:}
     ours=$(median_of "${wall_times[ours.$op]}")

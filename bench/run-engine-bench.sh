@@ -91,7 +91,7 @@ rm -f "$new_archive" && "$cli" create "$new_archive" && "$cli" add "$new_archive
     fail "the imported tree does not extract to the source tree"
 ours="$cli create $new_archive && $cli add $new_archive --from $tree"
 theirs="cd $work && zip -1 -r -q $new_zip $tree_name"
-compare "add, 30,000 files, vs zip -1 -r" 0.55 'rm -f "$new_archive" "$new_zip"' "$ours" "$theirs"
+compare "add, 30,000 files, vs zip -1 -r" 0.35 'rm -f "$new_archive" "$new_zip"' "$ours" "$theirs"
 rm -f "$new_archive" "$new_zip"
 
 # --- Extraction of a Fallout 1 archive of the same kind of files.

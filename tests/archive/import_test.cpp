@@ -2,6 +2,7 @@
 // happens to the records already there, the progress window, errors and
 // cancel.
 
+#include "archive/bodydeflate.h"
 #include "archive/datfile.h"
 #include "archivebuilder.h"
 #include "archivefixture.h"
@@ -329,27 +330,34 @@ TEST_F(ImportTest, AFileThatCannotBeOpenedStopsTheImportAndIsNamedInTheError)
     }
 }
 
-// The file is cut short once its first deflated piece has gone to the
-// archive, while the rest of it is still to be read.
+// The file is cut short once its progress has been shown, while the rest of
+// it is still to be read: a file held whole to be compressed in one call, and
+// a larger one whose first deflated piece has already gone to the archive.
 TEST_F(ImportTest, AFileThatShrinksWhileItIsReadStopsTheImportAndIsNamedInTheError)
 {
-    TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
-    ImportSettings settings = withWorkers(0);
-    settings.streamAbove = 0;
-    dat.SetImportSettings(settings);
-    const std::string before = diskFile("in/BEFORE.TXT", "before");
-    const std::string shrinking = diskFile("in/SHRINKING.BIN", randomBytes(3 << 20, 31));
-    const std::string after = diskFile("in/AFTER.TXT", "after");
-    host.onEveryCall = [&](std::size_t call) {
-        if (host.calls[call].rfind("status " + shrinking + " [", 0) == 0)
-            std::filesystem::resize_file(shrinking, 100);
-    };
-    dat.ImportFiles({before, shrinking, after}, "0", "");
-    dat.ShowError();
-    EXPECT_EQ(host.errors, std::vector<std::string>{"Fatal error."});
-    EXPECT_EQ(host.errorDetails, std::vector<std::string>{shrinking + ": the file became shorter while it was read"});
-    EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"}));
-    EXPECT_FALSE(host.percentsFor(shrinking).empty());
+    for (const std::uint64_t size : {std::uint64_t(3) << 20, bodydeflate::WholeLargest + (1 << 20)}) {
+        SCOPED_TRACE(size);
+        archive.reset();
+        host = RecordingHost();
+        TDatFile &dat = open(ArchiveBuilder().stored("OLD.TXT", "old"));
+        ImportSettings settings = withWorkers(0);
+        settings.streamAbove = 0;
+        dat.SetImportSettings(settings);
+        const std::string before = diskFile("in/BEFORE.TXT", "before");
+        const std::string shrinking = diskFile("in/SHRINKING.BIN", randomBytes(size, 31));
+        const std::string after = diskFile("in/AFTER.TXT", "after");
+        host.onEveryCall = [&](std::size_t call) {
+            if (host.calls[call].rfind("status " + shrinking + " [", 0) == 0)
+                std::filesystem::resize_file(shrinking, 100);
+        };
+        dat.ImportFiles({before, shrinking, after}, "0", "");
+        dat.ShowError();
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Fatal error."});
+        EXPECT_EQ(
+            host.errorDetails, std::vector<std::string>{shrinking + ": the file became shorter while it was read"});
+        EXPECT_EQ(namesInArchive(), (std::vector<std::string>{"BEFORE.TXT", "OLD.TXT"}));
+        EXPECT_FALSE(host.percentsFor(shrinking).empty());
+    }
 }
 
 TEST_F(ImportTest, AnEmptyFileBecomesAStoredRecordOfSizeZero)

@@ -3,6 +3,7 @@
 // number of threads, the streaming size and the queue's budget; and its
 // memory does not grow with the size of the files.
 
+#include "archive/bodydeflate.h"
 #include "archive/datfile.h"
 #include "archive/gameorder.h"
 #include "archivebuilder.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -19,22 +21,45 @@ using namespace testsupport;
 
 namespace {
 
-// One body as the single-threaded import makes it: level-1 deflate into a
-// buffer of the file's size, a partial flush after each 64 KB of input,
-// Z_FINISH at the end, stored unless strictly smaller; with the percentage
-// shown after each round.
+// One body as the single-threaded import makes it, stored unless strictly
+// smaller, with the percentages shown while it is made. A file of up to
+// WholeLargest bytes: one libdeflate call into one byte less than the file,
+// a percentage per 64 KB read. A larger one: level-1 zlib into a buffer of
+// the file's size, a partial flush after each 64 KB of input, Z_FINISH at the
+// end, a percentage after each round.
 struct ReferenceBody {
     std::uint8_t flag = 0;
     std::string bytes;
     std::vector<int> percents;
 };
 
-ReferenceBody referenceBody(const std::string &content)
+ReferenceBody wholeReferenceBody(const std::string &content)
 {
     ReferenceBody body{0, content, {}};
     const std::size_t size = content.size();
+    for (std::size_t taken = 0; taken < size;) {
+        taken += std::min<std::size_t>(65536, size - taken);
+        body.percents.push_back(static_cast<int>(taken * 100 / size));
+    }
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(bodydeflate::WholeLevel);
+    std::string out(size, '\0');
+    const std::size_t packed = libdeflate_zlib_compress(compressor, content.data(), size, out.data(), size - 1);
+    libdeflate_free_compressor(compressor);
+    if (packed > 0) {
+        body.flag = 1;
+        body.bytes = out.substr(0, packed);
+    }
+    return body;
+}
+
+ReferenceBody referenceBody(const std::string &content)
+{
+    const std::size_t size = content.size();
     if (size == 0)
-        return body;
+        return {0, content, {}};
+    if (size <= bodydeflate::WholeLargest)
+        return wholeReferenceBody(content);
+    ReferenceBody body{0, content, {}};
     z_stream stream{};
     EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
     std::string out(size, '\0');
@@ -68,12 +93,14 @@ ReferenceBody referenceBody(const std::string &content)
     return body;
 }
 
-// Contents chosen to meet every turn of the loop: nothing, one chunk and a
+// Contents chosen to meet every turn of both ways: nothing, one chunk and a
 // byte more, bodies that do and do not pay, output that fills the file's
-// size just before or just after the end, and runs of many chunks.
+// size just before or just after the end, and runs of many chunks; up to
+// the largest file held whole, and beyond it.
 std::vector<std::pair<std::string, std::string>> testFiles()
 {
     const std::string noise = randomBytes(100000, 41);
+    const std::string largeNoise = randomBytes(bodydeflate::WholeLargest, 48);
     return {
         {"EMPTY.TXT", ""},
         {"ONE.TXT", "x"},
@@ -86,6 +113,10 @@ std::vector<std::pair<std::string, std::string>> testFiles()
         {"PAYS.BIN", noise + std::string(2000, 'z')},
         {"NEARLY.BIN", noise + std::string(20, 'z')},
         {"HALF.BIN", randomBytes(200000, 47) + std::string(200000, 'h')},
+        {"HELDWHOLE.TXT", textLikeBytes(bodydeflate::WholeLargest, 49)},
+        {"LARGENOISE.BIN", largeNoise + "n"},
+        {"LARGEPAYS.BIN", largeNoise + std::string(100000, 'z')},
+        {"LARGENEARLY.BIN", largeNoise + std::string(20, 'z')},
     };
 }
 
@@ -215,16 +246,17 @@ long importGrowthKilobytes(const ScratchFolder &scratch, int megabytes, unsigned
 
 } // namespace
 
-// A design that holds a whole file, or lets the queue grow with the file,
-// grows by tens of megabytes more for the larger files; the bounded one grows
-// by its fixed buffers whatever the size.
+// Both sizes lie above the files held whole (bodydeflate::WholeLargest). A
+// design that holds a whole file, or lets the queue grow with the file, grows
+// by tens of megabytes more for the larger files; the bounded one grows by
+// its fixed buffers whatever the size.
 TEST(ImportThreads, MemoryDoesNotGrowWithTheSizeOfTheFiles)
 {
     ScratchFolder scratch;
     for (const unsigned workers : {0u, 2u}) {
-        const long small = importGrowthKilobytes(scratch, 4, workers);
+        const long small = importGrowthKilobytes(scratch, 5, workers);
         const long large = importGrowthKilobytes(scratch, 40, workers);
         EXPECT_LT(large - small, 8 * 1024)
-            << workers << " workers: " << small << " KB for 4 MiB files, " << large << " KB for 40 MiB files";
+            << workers << " workers: " << small << " KB for 5 MiB files, " << large << " KB for 40 MiB files";
     }
 }
