@@ -4,6 +4,8 @@
 #include "forms/mainform.h"
 #include "forms/session/archivesession.h"
 #include "forms/session/progresshost.h"
+#include "forms/viewers/openentry.h"
+#include "platform/desktop/tempfolder.h"
 
 void TForm1::OpenGame1Click()
 {
@@ -14,6 +16,11 @@ void TForm1::OpenGame1Click()
 
 void TForm1::OpenGameFolder(const std::string &folder)
 {
-    if (TGameForm *game = TGameForm::open(this, m_dialogs, m_session->host(), folder))
+    TGameForm::Viewing viewing{[this] { return desktop::ensurePrivateFolder(TempFolder) ? TempFolder : std::string(); },
+        [this](const std::string &path) {
+            const ViewerServices services{MsgCodeTable, MsgEncoding, m_dialogs, m_launcher};
+            OpenExtractedFile(this, path, services);
+        }};
+    if (TGameForm *game = TGameForm::open(this, m_dialogs, m_session->host(), folder, std::move(viewing)))
         game->show();
 }

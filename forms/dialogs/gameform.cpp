@@ -1,5 +1,6 @@
 #include "forms/dialogs/gameform.h"
 
+#include "archive/archivepath.h"
 #include "forms/models/foldertreemodel.h"
 #include "forms/widgets/displaytext.h"
 #include "forms/widgets/filelistview.h"
@@ -23,7 +24,8 @@ void showError(QWidget *parent, desktop::UserDialogs &dialogs, const QString &te
 
 } // namespace
 
-TGameForm *TGameForm::open(QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, const std::string &folder)
+TGameForm *TGameForm::open(
+    QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, const std::string &folder, Viewing viewing)
 {
     std::string error;
     std::optional<gameview::GameView> view = gameview::GameView::open(folder, std::nullopt, host, error);
@@ -31,14 +33,15 @@ TGameForm *TGameForm::open(QWidget *owner, desktop::UserDialogs &dialogs, Archiv
         showError(owner, dialogs, QStringLiteral("Cannot open folder.\n") + displayText(error));
         return nullptr;
     }
-    return new TGameForm(owner, dialogs, host, folder, std::move(*view));
+    return new TGameForm(owner, dialogs, host, folder, std::move(*view), std::move(viewing));
 }
 
-TGameForm::TGameForm(
-    QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, std::string folder, gameview::GameView view)
+TGameForm::TGameForm(QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, std::string folder,
+    gameview::GameView view, Viewing viewing)
     : QWidget(owner, Qt::Window),
       m_dialogs(dialogs),
       m_host(host),
+      m_viewing(std::move(viewing)),
       m_folder(std::move(folder)),
       m_content(std::move(view)),
       m_tree(new FolderTreeModel(this))
@@ -90,6 +93,8 @@ TGameForm::TGameForm(
     connect(ExtractButton, &QPushButton::clicked, this, [this] { ExtractButtonClick(); });
     connect(UnfoundButton, &QPushButton::clicked, this, [this] { UnfoundButtonClick(); });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeView1Change(); });
+    for (auto signal : {&TListView::dblClick, &TListView::enterPressed})
+        connect(ListView1, signal, this, [this] { ListView1DblClick(); });
     connect(ListView1, &TListView::sortRequested, this,
         [this](int column, Qt::SortOrder order) { ListView1->model()->sortBy(column, order); });
 }
@@ -200,4 +205,26 @@ void TGameForm::UnfoundButtonClick()
                         QString::fromStdString(entry.why));
     m_dialogs.message(
         this, {QStringLiteral("Will not find"), text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void TGameForm::ListView1DblClick()
+{
+    const std::vector<int> rows = ListView1->selectedRows();
+    if (rows.empty())
+        return;
+    const FileListItem &item = ListView1->model()->item(rows.front());
+    const std::string name = m_listFolder + item.name;
+    if (item.folder) {
+        showFolder(name + '\\');
+        return;
+    }
+    const std::string folder = m_viewing.copyFolder();
+    if (folder.empty())
+        return;
+    const std::vector<std::string> failed = m_content.extract({name}, folder, m_host);
+    const std::optional<std::string> copy = archivepath::diskPathBelow(folder, name);
+    if (!failed.empty())
+        showError(this, m_dialogs, displayText(failed.front()));
+    else if (copy)
+        m_viewing.open(*copy);
 }

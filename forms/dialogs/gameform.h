@@ -9,6 +9,7 @@
 #include "forms/models/gamecontent.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,17 @@ class TGameForm : public QWidget
 {
     Q_OBJECT
 public:
+    // How a file is viewed: copied into the folder `copyFolder` gives (none
+    // when it gives ""), then the copy opened by `open`.
+    struct Viewing {
+        std::function<std::string()> copyFolder;
+        std::function<void(const std::string &path)> open;
+    };
+
     // Reads the install at `folder` under the profile its files suggest; the
     // error box and nothing when the folder cannot be listed.
-    static TGameForm *open(QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, const std::string &folder);
+    static TGameForm *open(
+        QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, const std::string &folder, Viewing viewing);
 
     const GameContent &content() const { return m_content; }
     // The folder the list shows ("" or ending in a backslash).
@@ -39,14 +48,16 @@ public:
     void showFolder(const std::string &path);
 
 private:
-    TGameForm(
-        QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, std::string folder, gameview::GameView view);
+    TGameForm(QWidget *owner, desktop::UserDialogs &dialogs, ArchiveHost &host, std::string folder,
+        gameview::GameView view, Viewing viewing);
 
     void ProfileBoxChange();
     void FilterBoxChange();
     void TreeView1Change();
     void ExtractButtonClick();
     void UnfoundButtonClick();
+    // Enters a folder, or views a file as the game reads it.
+    void ListView1DblClick();
 
     void fillFilters();
     void rebuild();
@@ -56,6 +67,7 @@ private:
 
     desktop::UserDialogs &m_dialogs;
     ArchiveHost &m_host;
+    Viewing m_viewing;
     std::string m_folder;
     GameContent m_content;
     std::string m_listFolder;

@@ -1,6 +1,6 @@
 // File > "Open game folder...": a test install's merged names in the game
 // window, with the source serving each, the two filters, the list of what the
-// game misses, and extraction from the serving source.
+// game misses, and viewing and extraction from the serving source.
 
 #include "fakedialogs.h"
 #include "forms/dialogs/gameform.h"
@@ -11,6 +11,7 @@
 #include "windowtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -128,6 +129,25 @@ private slots:
         m_game->findChild<QPushButton *>(QStringLiteral("ExtractButton"))->click();
         QCOMPARE(contentOf(out + QStringLiteral("/Text/English/Game/X.msg")), QByteArray("loose"));
         QVERIFY(m_dialogs->errors().isEmpty());
+    }
+
+    void doubleClickEntersAFolderAndViewsAFileAsTheGameReadsIt()
+    {
+        TListView *items = m_game->findChild<TListView *>(QStringLiteral("ListView1"));
+        m_game->showFolder("Text\\English\\");
+        items->selectRow(0);
+        emit items->dblClick();
+        QCOMPARE(m_game->listFolder(), std::string("Text\\English\\Game\\"));
+
+        items->selectRow(0);
+        emit items->dblClick();
+        // The viewer's title is the copy's path.
+        QString copy;
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle().endsWith(QStringLiteral("/Text/English/Game/X.msg")))
+                copy = window->windowTitle();
+        QVERIFY(copy.startsWith(QString::fromStdString(m_form->TempFolder)));
+        QCOMPARE(contentOf(copy), QByteArray("loose"));
     }
 
     void listsWhatTheGameWillNotFindWithTheReason()
