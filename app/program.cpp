@@ -15,8 +15,8 @@ QString archiveArgument(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral("Browse, extract and import the .dat archives of Fallout 2."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("ARCHIVE"), QStringLiteral("The archive to open at start."), QStringLiteral("[ARCHIVE]"));
+    parser.addPositionalArgument(QStringLiteral("ARCHIVE"),
+        QStringLiteral("The archive, or the game folder, to open at start."), QStringLiteral("[ARCHIVE]"));
     parser.process(arguments);
     const QString archive = parser.positionalArguments().value(0);
     return archive.isEmpty() ? QString() : QFileInfo(archive).absoluteFilePath();
@@ -30,7 +30,13 @@ int runMainWindow(desktop::UserDialogs &dialogs, desktop::Launcher &launcher, co
         if (!archive.isEmpty()) {
             // The archive takes the startup dialog's place; it opens once the window is up.
             Form1.StartupShown = true;
-            QTimer::singleShot(0, &Form1, [&Form1, archive] { Form1.OpenArchiveFile(diskPath(archive)); });
+            // A folder is a game install, shown as the game reads it.
+            QTimer::singleShot(0, &Form1, [&Form1, archive] {
+                if (QFileInfo(archive).isDir())
+                    Form1.OpenGameFolder(diskPath(archive));
+                else
+                    Form1.OpenArchiveFile(diskPath(archive));
+            });
         }
         Form1.showMaximized();
         return loop();

@@ -211,6 +211,7 @@ void TForm1::connectHandlers()
     for (QAction *item : {ToolButton3, Open1})
         connect(item, &QAction::triggered, this, &TForm1::ToolButton3Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(OpenGame1, &QAction::triggered, this, &TForm1::OpenGame1Click);
     for (QAction *item : {ToolButton10, Toolbar2, Toolbar3})
         connect(item, &QAction::triggered, this, &TForm1::ToolButton10Click);
     for (QAction *item : {ToolButton11, Smallicons1, Smallicons2})

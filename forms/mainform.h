@@ -61,6 +61,9 @@ public:
     // Opens the archive at `path` without a dialog: the program's argument, a
     // recent archive. A failure shows the usual error box and leaves no archive.
     void OpenArchiveFile(const std::string &path);
+    // Opens the game install at `folder` in a window of its own, read only: the
+    // program's folder argument, File > "Open game folder...".
+    void OpenGameFolder(const std::string &folder);
     void BuildFolderTree();
     void FillFileList();
     std::string CurrentFolderPath() const;
@@ -129,6 +132,7 @@ private:
     // Handlers, named after the control they were first written for.
     void ToolButton1Click();
     void ToolButton3Click();
+    void OpenGame1Click();
     void Exit1Click();
     void ToolButton10Click();
     void ToolButton11Click();
@@ -267,7 +271,7 @@ private:
         *ToolButton13, *ToolButton15;
 
     QMenu *File1, *Recent1, *Edit1, *View1, *Extract1, *Import1, *Help1;
-    QAction *New1, *Open1, *Reload1, *Compact1, *Compare1, *Close1, *Exit1;
+    QAction *New1, *Open1, *OpenGame1, *Reload1, *Compact1, *Compare1, *Close1, *Exit1;
     QAction *Find1, *FocusFilter1, *GoUp1;
     QAction *Toolbar2, *Smallicons1, *Listview2, *Detailview1;
     QAction *ExtrAll1, *Ext_to1;

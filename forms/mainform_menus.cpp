@@ -65,6 +65,7 @@ void TForm1::createActions()
     New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     Open1 = makeAction("Open1", QStringLiteral("&Open..."), Open);
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenGame1 = makeAction("OpenGame1", QStringLiteral("Open &game folder..."));
     Reload1 = makeAction("Reload1", QStringLiteral("&Reload"));
     Reload1->setShortcut(QKeySequence(Qt::Key_F5));
     Compact1 = makeAction("Compact1", QStringLiteral("Co&mpact"));
@@ -189,6 +190,7 @@ void TForm1::createMainMenu()
     File1->setObjectName(QStringLiteral("File1"));
     File1->addAction(New1);
     File1->addAction(Open1);
+    File1->addAction(OpenGame1);
     Recent1 = File1->addMenu(QStringLiteral("&Recent archives"));
     Recent1->setObjectName(QStringLiteral("Recent1"));
     File1->addAction(Reload1);

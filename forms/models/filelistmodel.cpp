@@ -69,6 +69,9 @@ int compareBy(int column, const FileListItem &a, const FileListItem &b)
     case FileListModel::OffsetColumn:
         order = compareValues(a.offset, b.offset);
         break;
+    case FileListModel::SourceColumn:
+        order = a.source.compare(b.source, Qt::CaseInsensitive);
+        break;
     case FileListModel::RatioColumn:
         // Cross-multiplied, so no division is made for each comparison.
         order = compareValues(std::uint64_t(a.packedSize) * b.realSize, std::uint64_t(b.packedSize) * a.realSize);
@@ -159,6 +162,15 @@ void FileListModel::addFile(
     item.totalSize = realSize;
 }
 
+void FileListModel::addServedFile(std::string name, QString source, QString tip)
+{
+    FileListItem &item = m_files.emplace_back();
+    item.caption = displayText(name);
+    item.name = std::move(name);
+    item.source = std::move(source);
+    item.sourceTip = std::move(tip);
+}
+
 void FileListModel::addBelowFolder(std::size_t folder, std::uint32_t realSize)
 {
     m_folders[folder].totalSize += realSize;
@@ -217,7 +229,7 @@ std::vector<std::uint32_t> FileListModel::visibleNumbers(const std::vector<std::
 
 void FileListModel::sortBy(int column, Qt::SortOrder order)
 {
-    m_sortColumn = column >= 0 && column < ColumnCount ? column : DirectoryOrder;
+    m_sortColumn = column >= 0 && column < columnCount() ? column : DirectoryOrder;
     m_sortOrder = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<std::uint32_t> oldRows = std::move(m_rows);
@@ -267,7 +279,16 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 
 int FileListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_sourceShown ? ColumnCount + 1 : ColumnCount;
+}
+
+void FileListModel::setSourceShown(bool shown)
+{
+    if (shown == m_sourceShown)
+        return;
+    beginResetModel();
+    m_sourceShown = shown;
+    endResetModel();
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
@@ -276,6 +297,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     const FileListItem &entry = item(index.row());
     const int column = index.column();
+    if (column == SourceColumn) {
+        if (role == Qt::DisplayRole)
+            return entry.source;
+        return role == Qt::ToolTipRole ? entry.sourceTip : QVariant();
+    }
+    if (role == Qt::ToolTipRole && column == NameColumn && !entry.sourceTip.isEmpty())
+        return entry.sourceTip;
     // The name keeps each view's own alignment (centred under a large icon).
     if (role == Qt::TextAlignmentRole && column != NameColumn)
         return QVariant::fromValue(Columns[static_cast<std::size_t>(column)].alignment);
@@ -310,8 +338,10 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
+    if (section == SourceColumn)
+        return role == Qt::DisplayRole ? QStringLiteral("Source") : QVariant();
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(Columns[static_cast<std::size_t>(section)].caption);
     if (role == Qt::TextAlignmentRole)

@@ -22,6 +22,9 @@ struct FileListItem {
     std::uint32_t offset = 0;
     // A file's real size; for a folder, the real sizes of every file below it.
     std::uint64_t totalSize = 0;
+    // In a game's merged view: the source that serves the file, and what it shadows.
+    QString source;
+    QString sourceTip;
 };
 
 class TDatFile;
@@ -31,6 +34,8 @@ class FileListModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column { NameColumn, TypeColumn, RealSizeColumn, PackedSizeColumn, OffsetColumn, RatioColumn, ColumnCount };
+    // Shown after the others only by a list of a game's merged view.
+    static constexpr int SourceColumn = ColumnCount;
     // No column: the items in the order they were added.
     static constexpr int DirectoryOrder = -1;
 
@@ -48,6 +53,10 @@ public:
     // Returns the folder's number, for addBelowFolder.
     std::size_t addFolder(std::string name);
     void addFile(std::string name, bool packed, std::uint32_t realSize, std::uint32_t packedSize, std::uint32_t offset);
+    // A file of a game's merged view, served by `source`; `tip` says more.
+    void addServedFile(std::string name, QString source, QString tip);
+    // Whether the list has the Source column (a game's merged view).
+    void setSourceShown(bool shown);
     // Counts a file of `realSize` bytes somewhere below the folder `folder`.
     void addBelowFolder(std::size_t folder, std::uint32_t realSize);
     void endFill();
@@ -95,4 +104,5 @@ private:
     int m_sortColumn = DirectoryOrder;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filter;
+    bool m_sourceShown = false;
 };
