@@ -26,9 +26,10 @@
 #include <QTimer>
 #include <csignal>
 #include <random>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 class ArchiveStateTest : public QObject, WindowFixture
 {
@@ -47,7 +48,8 @@ private slots:
     void aReadOnlyArchiveOffersNoWriteCommand()
     {
         writeArchive(path("ro.dat"), namedRecords({"A\\B.TXT", "C.TXT"}));
-        QVERIFY(::chmod(QFile::encodeName(path("ro.dat")).constData(), 0444) == 0);
+        QVERIFY(QFile::setPermissions(path("ro.dat"),
+            QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const QByteArray before = fileBytes(path("ro.dat"));
         QVERIFY(openInWindow(*m_form, *m_dialogs, path("ro.dat")));
         QCOMPARE(stateText(), QStringLiteral("read-only"));
@@ -156,6 +158,9 @@ private slots:
 
     void anArchiveLeftUnusableIsClosed()
     {
+#ifdef _WIN32
+        QSKIP("A limit on the size of the files a process writes is POSIX's.");
+#else
         // One record with a one-byte body: the data area ends at byte 1.
         writeArchive(path("lost.dat"), namedRecords({"OLD.TXT"}));
         const rlim_t cut = 1;
@@ -187,6 +192,7 @@ private slots:
         QCOMPARE(listCaptions(*m_form), QStringList());
         QCOMPARE(m_form->folderTree()->root(), nullptr);
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Crateview"));
+#endif
     }
 };
 
@@ -195,7 +201,11 @@ namespace {
 // An ordinary user, before anything is made.
 bool becomeOrdinaryUser()
 {
+#ifdef _WIN32
+    return true;
+#else
     return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+#endif
 }
 
 } // namespace
