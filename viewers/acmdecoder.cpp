@@ -445,8 +445,12 @@ AcmResult decodeAcm(std::span<const std::uint8_t> file, const AcmSink &sink, con
     BitReader bits(file, HeaderSize * 8);
     const std::uint64_t blocks = (header->samples + blockSamples - 1) / blockSamples;
     const std::uint64_t leastBlockBits = BlockHeaderBits + FillCodeBits * static_cast<std::uint64_t>(header->columns());
+    if (bits.bitsLeft() == 0) {
+        result.error = AcmError::CutShort;
+        return result;
+    }
     if ((blocks - 1) * leastBlockBits >= bits.bitsLeft()) {
-        result.error = blocks > 1 ? AcmError::TooManySamples : AcmError::CutShort;
+        result.error = AcmError::TooManySamples;
         return result;
     }
 
