@@ -255,6 +255,18 @@ int runFrm(const Command &command, const Arguments &arguments)
     return convertFrm(arguments.operands[0], out, options);
 }
 
+int runAcm(const Command &command, const Arguments &arguments)
+{
+    const std::string &out = arguments.operands[1];
+    std::optional<int> channels;
+    if (arguments.has("--channels")) {
+        channels = parseNumber(arguments.value("--channels"), 2);
+        if (!channels || *channels == 0)
+            return usageError(command.name, withValue("--channels", arguments.value("--channels")) + ": 1 or 2");
+    }
+    return convertAcm(arguments.operands[0], out, channels);
+}
+
 } // namespace
 
 const std::vector<Command> &commandTable()
@@ -349,6 +361,13 @@ const std::vector<Command> &commandTable()
             "be ARCHIVE::NAME, an entry of ARCHIVE",
             {{"--direction", "D"}, {"--frame", "N"}, {"--sheet"}, {"--palette", "PAL"}, {"--transparent"}},
             {"FILE", "OUT"}, 2, runFrm},
+        {"acm", {"acm INPUT OUT.wav [--channels 1|2]"},
+            "write the ACM audio INPUT as a 16-bit PCM WAV file and print its\n"
+            "duration, channels and rate; the header's channel count is known to\n"
+            "lie, so music (sound\\music\\) is written in stereo and speech and\n"
+            "effects in mono unless --channels says otherwise; INPUT may be\n"
+            "ARCHIVE::NAME, an entry of ARCHIVE",
+            {{"--channels", "N"}}, {"INPUT", "OUT"}, 2, runAcm},
     };
     return commands;
 }

@@ -5,6 +5,8 @@
 #include "cli/entryaccess.h"
 #include "cli/terminalhost.h"
 #include "platform/filecontent.h"
+#include "viewers/acmchannels.h"
+#include "viewers/acmwav.h"
 #include "viewers/frmfile.h"
 #include "viewers/frmimage.h"
 #include "viewers/msgfile.h"
@@ -12,7 +14,9 @@
 #include "viewers/pngfile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace cli {
@@ -173,6 +177,56 @@ int convertFrm(const std::string &file, const std::string &out, const FrmOptions
         pictureKindOf(out) == PictureKind::Bmp
             ? crateview::indexedBmp(width, height, pixels, palette, keepGoing)
             : crateview::indexedPng(width, height, pixels, palette, options.transparent, keepGoing));
+}
+
+int convertAcm(const std::string &file, const std::string &out, std::optional<int> channels)
+{
+    int code = ExitOk;
+    const std::optional<EntryFile> source = EntryFile::open(file, code);
+    if (!source)
+        return code;
+    const std::optional<std::string> content = platform::readWholeFile(source->path(), UINT64_MAX, keepGoing);
+    if (TerminalHost::interrupted())
+        return interrupted();
+    if (!content) {
+        std::fprintf(stderr, "Cannot read %s.\n", file.c_str());
+        return ExitFailed;
+    }
+    const std::span<const std::uint8_t> acm(reinterpret_cast<const std::uint8_t *>(content->data()), content->size());
+    const std::optional<crateview::AcmHeader> header = crateview::readAcmHeader(acm);
+    if (!header)
+        return failed(file, crateview::acmErrorText(crateview::AcmError::NotAcm));
+
+    // The rule for the channel count looks at the entry's name, not at the
+    // temporary copy's.
+    const std::size_t mark = file.find("::");
+    const std::string name = mark == std::string::npos || source->path() == file ? file : file.substr(mark + 2);
+    const crateview::AcmChannels used = crateview::acmChannels(name, channels);
+
+    platform::ReplacementFile wav = platform::ReplacementFile::create(out, 0666);
+    if (!wav.isOpen()) {
+        std::fprintf(stderr, "Cannot write %s.\n%s\n", out.c_str(), std::strerror(wav.error()));
+        return ExitFailed;
+    }
+    const crateview::AcmResult result = crateview::acmToWav(
+        acm, used.count, [&](std::span<const std::uint8_t> bytes) { return wav.write(bytes.data(), bytes.size()); },
+        keepGoing);
+    if (TerminalHost::interrupted())
+        return interrupted();
+    if (wav.error() != 0) {
+        std::fprintf(stderr, "Cannot write %s.\n%s\n", out.c_str(), std::strerror(wav.error()));
+        return ExitFailed;
+    }
+    if (result.error != crateview::AcmError::None)
+        return failed(file, crateview::acmErrorText(result.error));
+    if (!wav.commit(false)) {
+        std::fprintf(stderr, "Cannot write %s.\n%s\n", out.c_str(), std::strerror(wav.error()));
+        return ExitFailed;
+    }
+    const std::uint64_t frames = crateview::acmFrames(header->samples, used.count);
+    std::printf("duration\t%.3f s\nchannels\t%s\nrate\t%d Hz\n", static_cast<double>(frames) / header->rate,
+        crateview::acmChannelsText(used, header->channels).c_str(), header->rate);
+    return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }
 
 } // namespace cli

@@ -1,6 +1,6 @@
 #pragma once
 // The viewers' readers on the command line: a .msg file as rows, frames of a
-// .frm file as pictures.
+// .frm file as pictures, ACM audio as a WAV file.
 
 #include "viewers/textencoding.h"
 
@@ -30,5 +30,10 @@ struct FrmOptions {
 // Writes a .bmp or .png, chosen by the ending of `out`: without options the
 // first frame as it lies after the header, else the frame or sheet asked for.
 int convertFrm(const std::string &file, const std::string &out, const FrmOptions &options = {});
+
+// Writes the ACM audio of `file` (or ARCHIVE::NAME) as a 16-bit PCM WAV file
+// `out`, with `channels` or the count the file's place calls for, and prints
+// the duration, the channels (and why) and the rate.
+int convertAcm(const std::string &file, const std::string &out, std::optional<int> channels);
 
 } // namespace cli

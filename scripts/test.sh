@@ -44,7 +44,7 @@ scripts/check-package.sh build-package/crateview_*.deb
 
 echo "== Fuzzing the readers briefly"
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" archive
-scripts/fuzz.sh "${FUZZ_OTHER_SECONDS:-5}" dat1 msg frm
+scripts/fuzz.sh "${FUZZ_OTHER_SECONDS:-5}" dat1 msg frm acm
 
 echo "== Windows build (mingw-w64), its tests under Wine, its zip and installer"
 if ! wait "$windows_dependencies"; then

@@ -1,5 +1,6 @@
-// crateview-cli msg and frm: the viewers' readers for scripts.
+// crateview-cli msg, frm and acm: the viewers' readers for scripts.
 
+#include "acmbuilder.h"
 #include "archivebuilder.h"
 #include "frmbuilder.h"
 #include "runcli.h"
@@ -314,6 +315,67 @@ TEST(CliViewers, AnEntryStandsWhereAFileDoes)
         = runCli({"frm", scratch.at("x.frm"), scratch.at("p.png"), "--palette", archive + "::NO.PAL"});
     EXPECT_EQ(badPalette.exitCode, 1);
     EXPECT_EQ(badPalette.err, "Nothing in the archive is named NO.PAL.\n");
+}
+
+TEST(CliAcm, WritesAWavWithTheChannelsThePlaceCallsFor)
+{
+    ScratchFolder scratch;
+    std::vector<std::int16_t> samples(22050, 0);
+    const std::int16_t start[] = {1, -2, 300, -400};
+    std::copy(std::begin(start), std::end(start), samples.begin());
+    const std::string acm = acmbuilder::encode(samples, 0, 4, 2);
+    writeFile(scratch.at("x.acm"), acm);
+    const std::string archive = scratch.at("master.dat");
+    ArchiveBuilder().compressed("SOUND\\MUSIC\\X.ACM", acm).compressed("SOUND\\SFX\\X.ACM", acm).writeTo(archive);
+
+    struct Case {
+        std::string input;
+        std::vector<std::string> options;
+        std::string channels; // the line printed
+    };
+    const Case cases[] = {
+        {scratch.at("x.acm"), {}, "1 channel (speech and effects are mono; the header says 2)"},
+        {
+            archive + "::sound/music/x.acm",
+            {},
+            "2 channels (music, in sound\\music\\, is stereo; the header says 2)",
+        },
+        {archive + "::SOUND\\SFX\\X.ACM", {}, "1 channel (speech and effects are mono; the header says 2)"},
+        {archive + "::SOUND\\MUSIC\\X.ACM", {"--channels", "1"}, "1 channel (chosen; the header says 2)"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args{"acm", c.input, scratch.at("out.wav")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun run = runCli(args);
+        ASSERT_EQ(run.exitCode, 0) << c.input << run.err;
+        const bool stereo = c.channels.starts_with("2");
+        EXPECT_EQ(run.out,
+            std::string("duration\t") + (stereo ? "0.500 s" : "1.000 s") + "\nchannels\t" + c.channels
+                + "\nrate\t22050 Hz\n")
+            << c.input;
+        const std::string wav = readFile(scratch.at("out.wav"));
+        ASSERT_EQ(wav.size(), 44 + 2 * samples.size()) << c.input;
+        EXPECT_EQ(wav[22], stereo ? 2 : 1);
+        EXPECT_EQ(wav.substr(44, 8), std::string("\x01\x00\xFE\xFF\x2C\x01\x70\xFE", 8));
+    }
+}
+
+TEST(CliAcm, DamagedFilesAndBadChannelsWriteNothing)
+{
+    ScratchFolder scratch;
+    const std::string acm = acmbuilder::encode(std::vector<std::int16_t>(400, 7), 0, 4);
+    writeFile(scratch.at("cut.acm"), acm.substr(0, acm.size() / 2));
+    writeFile(scratch.at("text.acm"), "not audio");
+    for (const char *name : {"cut.acm", "text.acm"}) {
+        const CliRun run = runCli({"acm", scratch.at(name), scratch.at("out.wav")});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+        EXPECT_FALSE(fileExists(scratch.at("out.wav"))) << name;
+    }
+    writeFile(scratch.at("good.acm"), acm);
+    for (const char *channels : {"0", "3", "two"})
+        EXPECT_EQ(runCli({"acm", scratch.at("good.acm"), scratch.at("out.wav"), "--channels", channels}).exitCode, 2);
+    EXPECT_FALSE(fileExists(scratch.at("out.wav")));
 }
 
 } // namespace
