@@ -118,7 +118,7 @@ echo "== Build for Windows"
 # and the tests run; no display needed.
 export WINEPREFIX=$PWD/build-windows/wine
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 if [ ! -d "$WINEPREFIX" ]; then
   mkdir -p build-windows
@@ -134,7 +134,11 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAI
 cmake --build build-windows -j"$jobs"
 
 echo "== Tests under Wine"
-ctest --test-dir build-windows --output-on-failure -j"$jobs"
+# The window's tests are built for Windows but not run here: under Wine many
+# of them fail or hang on what Wine's windows do differently (docs/windows.md);
+# `ctest --test-dir build-windows -L window` runs them. The smoke test below
+# tries the window itself.
+ctest --test-dir build-windows --output-on-failure -j"$jobs" -LE window
 
 echo "== The window under Wine, as a user starts it"
 tests/windows/smoke.sh build-windows
@@ -142,7 +146,7 @@ tests/windows/smoke.sh build-windows
 echo "== Zip and installer"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 name=Crateview-$version-win64
-stage=build-windows/stage
+stage=$PWD/build-windows/stage
 rm -rf "$stage" && cmake --install build-windows --prefix "$stage/$name" >/dev/null
 rm -f "build-windows/$name.zip"
 (cd "$stage" && zip -qr9 "../$name.zip" "$name")

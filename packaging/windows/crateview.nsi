@@ -9,7 +9,8 @@
 ; STAGE holds the installed tree; FILES and UNFILES are its lists of files
 ; and folders, written by scripts/windows.sh.
 
-Unicode true
+; A 64-bit installer, as the program is: it runs where Crateview does.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define APPNAME "Crateview"
@@ -28,7 +29,6 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallMode"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 
 Name "${APPNAME} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -49,10 +49,6 @@ BrandingText "${APPNAME} ${VERSION}"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Crateview needs 64-bit Windows."
-    Abort
-  ${EndIf}
   SetRegView 64
   !insertmacro MULTIUSER_INIT
 FunctionEnd

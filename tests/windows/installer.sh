@@ -10,7 +10,7 @@ set -euo pipefail
 setup=$(realpath "$1")
 export WINEPREFIX=$(dirname "$setup")/wine-installer
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 
 fail() { echo "installer: $*" >&2; exit 1; }

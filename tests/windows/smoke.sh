@@ -11,7 +11,7 @@ build=$(realpath "$1")
 work=$(mktemp -d)
 export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 server=""
 cleanup() {
@@ -52,7 +52,7 @@ Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
 wait_for 10 xdpyinfo -display "$DISPLAY" || fail "Xvfb did not start"
 
-wine "$build/crateview.exe" "$archive" >"$work/window.log" 2>&1 &
+(wine "$build/crateview.exe" "$archive" >"$work/window.log" 2>&1 &)
 wait_for 90 xdotool search --onlyvisible --name '^smoke\.dat - Crateview$' ||
   fail "no window titled \"smoke.dat - Crateview\""
 window=$(xdotool search --onlyvisible --name '^smoke\.dat - Crateview$' | head -1)
@@ -61,13 +61,17 @@ xdotool windowfocus --sync "$window"
 
 # The tree has the focus: Down selects its first folder, maps; two tabs pass
 # the filter to the list, where the file is selected and extracted.
+windows_before=$(xdotool search --onlyvisible --name '' | wc -l)
 xdotool key --delay 300 Down Tab Tab ctrl+a shift+x
-wait_for 30 xdotool search --onlyvisible --name 'Choose a Folder in which to extract' ||
-  fail "Shift+X opened no folder dialog"
-sleep 1
+# The system's folder dialog, which has no title under Wine: a new window.
+more_windows() { [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$windows_before" ]; }
+wait_for 30 more_windows || fail "Shift+X opened no folder dialog"
+sleep 2
 xdotool type --delay 20 "$(winepath -w "$work/out" 2>/dev/null)"
 xdotool key Return
-wait_for 30 test -f "$work/out/notes.txt" || fail "nothing was extracted into the folder typed"
-cmp -s "$work/src/maps/notes.txt" "$work/out/notes.txt" || fail "the extracted file differs from the archive's"
+# Entries keep their folders below the one chosen.
+extracted=$work/out/maps/notes.txt
+wait_for 30 test -f "$extracted" || fail "nothing was extracted into the folder typed"
+cmp -s "$work/src/maps/notes.txt" "$extracted" || fail "the extracted file differs from the archive's"
 import -display "$DISPLAY" -window root "$build/smoke.png"
 echo "smoke: crateview.exe showed smoke.dat and extracted maps\\notes.txt"
