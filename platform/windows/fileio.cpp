@@ -55,6 +55,25 @@ std::optional<BY_HANDLE_FILE_INFORMATION> informationOf(HANDLE handle)
         setErrnoFromLastError();
         return std::nullopt;
     }
+    // Wine gives no volume serial for a file opened below a folder handle, as
+    // a compaction's new archive is, while the same file opened by its path
+    // has one: a stamp taken through either handle must be the same.
+    if (info.dwVolumeSerialNumber == 0) {
+        // A file lies on the volume of the folder that holds it. Wine may name
+        // the file as it was called when opened, but that folder is the same.
+        const std::string path = windows::pathOfHandle(handle);
+        const std::string::size_type slash = path.find_last_of('\\');
+        const HANDLE folder = slash == std::string::npos
+            ? INVALID_HANDLE_VALUE
+            : CreateFileW(systemPath(path.substr(0, slash + 1)).c_str(), FILE_READ_ATTRIBUTES,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION folderInfo{};
+        if (folder != INVALID_HANDLE_VALUE && GetFileInformationByHandle(folder, &folderInfo))
+            info.dwVolumeSerialNumber = folderInfo.dwVolumeSerialNumber;
+        if (folder != INVALID_HANDLE_VALUE)
+            CloseHandle(folder);
+    }
     return info;
 }
 

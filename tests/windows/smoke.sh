@@ -20,6 +20,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A Wine server left from the tests, started without a display, would keep
+# the window from showing on this one.
+wineserver -k 2>/dev/null || true
 fail() {
   import -display "$DISPLAY" -window root "$build/smoke.png" 2>/dev/null || true
   echo "smoke: $* (the screen is in $build/smoke.png)" >&2
